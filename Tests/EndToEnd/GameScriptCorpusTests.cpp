@@ -116,7 +116,7 @@ Vector Logged(const std::string& log, const std::string& line, const std::string
 }
 
 // The number logged right after `key`.
-double LoggedNumber(const std::string& log, const std::string& key)
+double NumberAfter(const std::string& log, const std::string& key)
 {
     const size_t at = log.find(key);
     return at == std::string::npos ? NAN : std::atof(log.c_str() + at + key.size());
@@ -220,7 +220,7 @@ TEST(GameScriptCorpus, ScriptsAddedFromCodeBringTheirRequiredComponents)
         SCOPED_TRACE(crate);
         if (std::string(crate) != "Box")
             EXPECT_NE(std::string::npos, log.find(std::string(crate) + " awake with a body, gravity True")) << log;
-        EXPECT_NEAR(0.45, LoggedNumber(log, std::string(crate) + (std::string(crate) == "Box" ? " landed on Floor at height " : " landed at height ")), 0.1)
+        EXPECT_NEAR(0.45, NumberAfter(log, std::string(crate) + (std::string(crate) == "Box" ? " landed on Floor at height " : " landed at height ")), 0.1)
             << log;
         EXPECT_NEAR(0.5, Logged(log, "Watch " + std::string(crate) + " at frame 200:", "position").y, 0.03) << log;
     }
@@ -228,9 +228,9 @@ TEST(GameScriptCorpus, ScriptsAddedFromCodeBringTheirRequiredComponents)
     // Thrust 30 on a body of mass 1 against gravity for a second: up about 10 at 20 a second, coasting
     // to about 31.
     EXPECT_NE(std::string::npos, log.find("Watch added Rocket to Ship")) << log;
-    EXPECT_NEAR(10.6, LoggedNumber(log, "Rocket burned out at height "), 1.0) << log;
+    EXPECT_NEAR(10.6, NumberAfter(log, "Rocket burned out at height "), 1.0) << log;
     EXPECT_NE(std::string::npos, log.find(" rising True")) << log;
-    EXPECT_NEAR(31.4, LoggedNumber(log, "Rocket apex "), 1.5) << log;
+    EXPECT_NEAR(31.4, NumberAfter(log, "Rocket apex "), 1.5) << log;
 }
 
 // A spawner copies its hidden template five times around itself; a coin picked up by a falling ball
@@ -291,7 +291,7 @@ TEST(GameScriptCorpus, MoversSpinnersPlatformsTurretsAndSwitchers)
     EXPECT_TRUE(Near(Logged(log, "Watch Platform at frame 50:", "position"), 4, 0, 20, 0.2)) << log;
     EXPECT_TRUE(Near(Logged(log, "Watch Platform at frame 100:", "position"), 0, 0, 20, 0.2)) << log;
     // From a metre ahead of the turret to the target's near face.
-    EXPECT_NEAR(9.8, LoggedNumber(log, "Turret has a clear shot at Target "), 0.5) << log;
+    EXPECT_NEAR(9.8, NumberAfter(log, "Turret has a clear shot at Target "), 0.5) << log;
     EXPECT_NE(std::string::npos, log.find("Selected weapon Pistol of 3")) << log;
     for (const char* shown : { "Watch Pistol at frame 50: position (-5.00, 0.00, 0.00) euler (0.00, 0.00, 0.00) forward (0.00, 0.00, 1.00) active",
                                "Watch Rifle at frame 50: position (-5.00, 0.00, 0.00) euler (0.00, 0.00, 0.00) forward (0.00, 0.00, 1.00) inactive",
@@ -314,8 +314,8 @@ TEST(GameScriptCorpus, ExplosionsPushAndHurtWhatIsInRange)
     ASSERT_FALSE(log.empty());
     EXPECT_NE(std::string::npos, log.find("Explosion pushed 2 of 3 colliders")) << log;
     // 40 at the centre falling to 0 at 6, measured to each crate's nearest point (1.5 and 3.5 away).
-    EXPECT_NEAR(30.0, LoggedNumber(log, "Near Crate took "), 0.5) << log;
-    EXPECT_NEAR(16.7, LoggedNumber(log, "Far Crate took "), 0.5) << log;
+    EXPECT_NEAR(30.0, NumberAfter(log, "Near Crate took "), 0.5) << log;
+    EXPECT_NEAR(16.7, NumberAfter(log, "Far Crate took "), 0.5) << log;
     EXPECT_GT(Logged(log, "Watch Near Crate at frame 60:", "position").x, 3.0) << log;
     EXPECT_LT(Logged(log, "Watch Far Crate at frame 60:", "position").x, -4.5) << log;
     EXPECT_TRUE(Near(Logged(log, "Watch Distant Crate at frame 60:", "position"), 0, 0.5, 15, 0.05)) << log;
@@ -432,7 +432,7 @@ TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
         if (ready && !window.empty())
         {
             const std::string geometry = RunCommandOutput("xdotool getwindowgeometry --shell " + window);
-            const int width = int(LoggedNumber(geometry, "WIDTH=")), height = int(LoggedNumber(geometry, "HEIGHT="));
+            const int width = int(NumberAfter(geometry, "WIDTH=")), height = int(NumberAfter(geometry, "HEIGHT="));
             const std::vector<std::pair<std::string, std::string>> values = {
                 { "%w", window }, { "%x", std::to_string(width / 2) }, { "%y", std::to_string(height / 2) } };
             RunCommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");

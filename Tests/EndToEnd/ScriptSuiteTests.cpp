@@ -11,7 +11,7 @@
 
 namespace
 {
-    bool Contains(const std::string& text, const std::string& part)
+    bool LogContains(const std::string& text, const std::string& part)
     {
         return text.find(part) != std::string::npos;
     }
@@ -46,10 +46,10 @@ namespace
     {
         EXPECT_FALSE(run.timedOut) << run.output;
         EXPECT_EQ(0, run.exitStatus) << run.output;
-        EXPECT_TRUE(Contains(log, suite + " done: ")) << log;
-        EXPECT_TRUE(Contains(log, " checks, 0 failed\n")) << log;
-        EXPECT_FALSE(Contains(log, suite + " FAIL")) << log;
-        EXPECT_FALSE(Contains(log, "Exception")) << log;
+        EXPECT_TRUE(LogContains(log, suite + " done: ")) << log;
+        EXPECT_TRUE(LogContains(log, " checks, 0 failed\n")) << log;
+        EXPECT_FALSE(LogContains(log, suite + " FAIL")) << log;
+        EXPECT_FALSE(LogContains(log, "Exception")) << log;
     }
 }
 
@@ -80,7 +80,7 @@ TEST(ScriptSuite, DownloadSuitePassesInThePlayer)
                                           { "NERIN_TEST_SERVER=" + server.URL(""), "NERIN_TEST_FOLDER=" + folder });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("DownloadSuite", run, log);
-    EXPECT_TRUE(Contains(log, "DownloadSuite: log writer")) << log;
+    EXPECT_TRUE(LogContains(log, "DownloadSuite: log writer")) << log;
     // The log writer wrote its text once and nothing for null.
     EXPECT_EQ(Count(log, "DownloadSuite log writer: written as it is\n"), 1u) << log;
     EXPECT_EQ(Count(log, "had the following error when downloading.\n404 Not Found"), 1u) << log;
@@ -97,7 +97,7 @@ TEST(ScriptSuite, BundleSuitePassesInThePlayer)
     ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("BundleSuite", run, log);
-    EXPECT_TRUE(Contains(log, "BundleSuite: game center")) << log;
+    EXPECT_TRUE(LogContains(log, "BundleSuite: game center")) << log;
     // The junk's mount is refused with a message, once.
     EXPECT_EQ(Count(log, "Error parsing asset bundle"), 1u) << log;
 }
@@ -113,7 +113,7 @@ TEST(ScriptSuite, AnimationSuitePassesInThePlayer)
     ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("AnimationSuite", run, log);
-    EXPECT_TRUE(Contains(log, "AnimationSuite: clip length")) << log;
+    EXPECT_TRUE(LogContains(log, "AnimationSuite: clip length")) << log;
 }
 
 // Scripts/AvatarSuite.cs: avatars built from hierarchies the suite makes, and the human trait tables.
@@ -125,7 +125,7 @@ TEST(ScriptSuite, AvatarSuitePassesInThePlayer)
     ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile });
     const std::string log = ReadTextFile(logFile);
     ExpectSuitePassed("AvatarSuite", run, log);
-    EXPECT_TRUE(Contains(log, "AvatarSuite: human trait")) << log;
+    EXPECT_TRUE(LogContains(log, "AvatarSuite: human trait")) << log;
     // The build from null arrays logs the first missing bone, once; so does the missing root-motion
     // transform.
     EXPECT_EQ(Count(log, "AvatarBuilder 'Lone': Required human bone 'Hips' not found"), 1u) << log;
