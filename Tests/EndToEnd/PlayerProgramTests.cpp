@@ -215,7 +215,9 @@ TEST(PlayerProgram, WithFewThreadsTheSampleGamePlaysOrTheStartEndsWithItsReason)
         { 3, 1, { "Could not create a thread (Resource temporarily unavailable): the player cannot run without threads\n" } },
         { 4, 0, { "threads can be created at once (Resource temporarily unavailable): the software rasteriser draws on the calling thread\n",
                   "[audio kit] no stream thread", "PlayerController: played 3 frames, quitting\n", "PlayerController: OnApplicationQuit\n" } },
-        { 20, 0, { "threads can be created at once", "PlayerController: played 3 frames, quitting\n" } },
+        // Whether 20 threads are scarce depends on the processors the player may use (a worker and a
+        // rasteriser thread for each): the game plays either way.
+        { 20, 0, { "PlayerController: played 3 frames, quitting\n" } },
     };
     for (const auto& c : cases)
     {
