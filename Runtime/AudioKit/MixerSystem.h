@@ -359,8 +359,9 @@ private:
     // does not move it on (index -2). -1 when a callback it ran stopped channel `id` (0: not playing yet).
     int64_t PullFrames(ChannelSlot& c, uint32_t id, float* out, int64_t count, int64_t* indices);
     // The channel's next `count` frames resampled by `step` (source frames per output frame), before its
-    // gains: *voice points at them (the sample itself, the window or m_Voice) until the next channel is
-    // rendered. Fewer frames when the sound ends (*ended set); -1 when a callback stopped the channel.
+    // gains, for frames not read in place (ReadsInPlace): *voice points at them (the window or m_Voice)
+    // until the next channel is rendered. Fewer frames when the sound ends (*ended set); -1 when a
+    // callback stopped the channel.
     int RenderVoice(ChannelSlot& c, uint32_t id, double step, int count, const float** voice, bool* ended);
     // Whether the channel's next `count` frames at `step` lie in its sample, ahead of its end, so that
     // they can be read in place (no callback runs on that path).
