@@ -489,8 +489,8 @@ int MixerSystem::RenderVoice(ChannelSlot& c, uint32_t id, double step, int count
 
     VoiceCursor cursor(c.fraction, step);
 
-    // Frames not read in place (ReadsInPlace) go through the window: the pair, then the frames pulled after it, in pieces
-    // that fit it.
+    // Frames not read in place (ReadsInPlace) go through the window: the pair, then the frames pulled
+    // after it, in pieces that fit it.
     const int64_t capacity = m_WindowFrames;
     if (cursor.FramesNeeded(1) > capacity)
         return RenderVoiceFrameByFrame(c, id, step, count, ended);

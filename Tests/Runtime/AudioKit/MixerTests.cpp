@@ -681,8 +681,9 @@ TEST(AudioKitMixer, AChannelsSignalReadsAsWhatItPlayedAfterManyBlocksAndAfterIts
         float peak = 0.0F;
         for (int j = 0; j < count; ++j)
         {
-            ASSERT_EQ(first[size_t(j)], mixed[size_t(firstClock - count + uint64_t(j)) * 2]) << "rate " << c.rate << " block " << c.block << " frame " << j;
-            ASSERT_EQ(last[size_t(j)], mixed[size_t(lastClock - count + uint64_t(j)) * 2]) << "rate " << c.rate << " block " << c.block << " frame " << j;
+            const std::string where = "rate " + std::to_string(c.rate) + " block " + std::to_string(c.block) + " frame " + std::to_string(j);
+            ASSERT_EQ(first[size_t(j)], mixed[size_t(firstClock - count + uint64_t(j)) * 2]) << where;
+            ASSERT_EQ(last[size_t(j)], mixed[size_t(lastClock - count + uint64_t(j)) * 2]) << where;
             peak = std::max(peak, std::fabs(last[size_t(j)]));
         }
         EXPECT_GT(peak, 0.3F);
