@@ -250,6 +250,7 @@ int MixerSystem::Init(int maxChannels, uint32_t)
     m_Window.assign(size_t(m_WindowFrames + 1) * size_t(kMaxDecoderChannels), 0.0F);
     m_WindowIndex.assign(size_t(m_WindowFrames + 1), 0);
     m_Voice.assign(size_t(m_BlockFrames) * size_t(kMaxDecoderChannels), 0.0F);
+    m_HistoryScratch.assign(size_t(m_BlockFrames) * size_t(kMaxDecoderChannels), 0.0F);
     m_ActiveOutput = m_OutputType;
     if (m_ActiveOutput == kAudioKitOutputAutoDetect)
         m_ActiveOutput = CountSdlOutputDevices() > 0 ? kAudioKitOutputSdl : kAudioKitOutputNoSound;

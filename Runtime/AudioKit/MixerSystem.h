@@ -31,6 +31,9 @@ const int kDefaultBlockCount = 4;
 const int kMaxOutputChannels = 8;
 const int64_t kMaxSampleFloats = int64_t(1) << 26;
 const int64_t kStreamRingFrames = 16384;
+// How far ahead of the frames it mixes the mixer asks for a voice's samples, in floats: sounds read in
+// place are mostly not in the cache.
+const int kPrefetchFloats = 256;
 // Handles of sounds, channels, groups, units and reverbs: 16 index bits, the generation above them.
 const uint32_t kIndexBits = 16;
 template <class T>
@@ -114,8 +117,23 @@ struct ReverbSlot
 };
 
 float MillibelGain(int millibels);
+// out[f][o] += sum over i of m[i][o] * v[f][i], for `frames` frames of `ins` channels onto `outs`.
+void AddPanned(const float* v, int ins, int frames, const float (*m)[kMaxOutputChannels], int outs, float* out);
 // The SFX reverb's parameters from a room record.
 void ApplyReverbProperties(KitEffect& effect, const AudioKitReverbProperties& p, float dryLevel);
+
+// A block of a channel's signal that the mixer read in place from its sample: `count` frames from
+// history frame `at` on, resampled from sample frame `frame` at 32.32 position `start` by `increment`
+// a frame, scaled by `gain`.
+struct HistoryBlock
+{
+    uint64_t at = 0;
+    int64_t frame = 0;
+    uint64_t start = 0, increment = 0;
+    float gain = 0.0F;
+    int count = 0;
+};
+const int kPendingHistoryBlocks = 32;
 
 struct ChannelSlot
 {
@@ -135,6 +153,10 @@ struct ChannelSlot
     AudioKitReverbChannelProperties reverb;
     // Frames of the channel's signal (after its gains) recorded into its slot's ring so far.
     uint64_t historyWritten = 0;
+    // Blocks of that signal read in place from the sample, not yet written into the ring: each is made
+    // again, to the bit, when the ring is read or the sample is written to (oldest first, a ring of them).
+    HistoryBlock pendingHistory[kPendingHistoryBlocks];
+    int pendingFirst = 0, pendingCount = 0;
     void* userData = nullptr;
     // DSP clocks at which the channel starts and ends; 0 for none.
     uint64_t startClock = 0, endClock = 0;
@@ -337,9 +359,25 @@ private:
     // does not move it on (index -2). -1 when a callback it ran stopped channel `id` (0: not playing yet).
     int64_t PullFrames(ChannelSlot& c, uint32_t id, float* out, int64_t count, int64_t* indices);
     // The channel's next `count` frames resampled by `step` (source frames per output frame), before its
-    // gains: *voice points at them (the sample itself, the window or m_Voice) until the next channel is
-    // rendered. Fewer frames when the sound ends (*ended set); -1 when a callback stopped the channel.
+    // gains, for frames not read in place (ReadsInPlace): *voice points at them (the window or m_Voice)
+    // until the next channel is rendered. Fewer frames when the sound ends (*ended set); -1 when a
+    // callback stopped the channel.
     int RenderVoice(ChannelSlot& c, uint32_t id, double step, int count, const float** voice, bool* ended);
+    // Whether the channel's next `count` frames at `step` lie in its sample, ahead of its end, so that
+    // they can be read in place (no callback runs on that path).
+    bool ReadsInPlace(const ChannelSlot& c, double step, int count) const;
+    // Those frames: their resampled voice (the sample itself at equal rates and no fraction, else m_Voice)
+    // or, mixed straight in, `m` applied and added to `out` (`outs` interleaved channels); then the
+    // resampler moves past them. Both remember the block for the channel's recorded signal (`slot`).
+    const float* RenderInPlace(int slot, ChannelSlot& c, double step, int count, float gain);
+    void MixInPlace(int slot, ChannelSlot& c, double step, int count, float gain, const float (*m)[kMaxOutputChannels], int outs, float* out);
+    // Writes the channel's blocks read in place into its slot's ring (all, or the oldest one).
+    void KeepHistory(int slot, ChannelSlot& c);
+    void KeepOldestHistory(int slot, ChannelSlot& c);
+    // The same for every channel that plays `sound`, before its samples change.
+    void KeepHistoryOf(const SoundData* sound);
+    // Remembers the block just read in place (the resampler still before it) as the signal's next frames.
+    void PushHistory(int slot, ChannelSlot& c, uint64_t start, uint64_t increment, int count, float gain);
     // The same one frame at a time into m_Voice, for steps that pass over more frames than the window holds.
     int RenderVoiceFrameByFrame(ChannelSlot& c, uint32_t id, double step, int count, bool* ended);
 
@@ -447,6 +485,8 @@ private:
     // source indices, and the resampled voice.
     int64_t m_WindowFrames = 0;
     KitVector<float> m_Window, m_Voice;
+    // A block read in place made again for the channel's recorded signal.
+    KitVector<float> m_HistoryScratch;
     std::vector<int64_t> m_WindowIndex;
 
     std::map<int, std::shared_ptr<Recording>> m_Recordings; // by capture device

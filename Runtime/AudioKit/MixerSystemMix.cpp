@@ -93,9 +93,6 @@ void MixerSystem::ProcessBuses(int frames, int outChannels)
     }
 }
 
-namespace
-{
-// out[f][o] += sum over i of m[i][o] * v[f][i], for `frames` frames of `ins` channels onto `outs`.
 void AddPanned(const float* v, int ins, int frames, const float (*m)[kMaxOutputChannels], int outs, float* out)
 {
     if (outs == 2 && ins == 1)
@@ -105,6 +102,7 @@ void AddPanned(const float* v, int ins, int frames, const float (*m)[kMaxOutputC
         int f = 0;
         for (; f + 4 <= frames; f += 4)
         {
+            _mm_prefetch(reinterpret_cast<const char*>(v + f + kPrefetchFloats), _MM_HINT_T0);
             const __m128 x = _mm_loadu_ps(v + f);
             _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), _mm_mul_ps(lr, _mm_unpacklo_ps(x, x))));
             _mm_storeu_ps(out + 2 * f + 4, _mm_add_ps(_mm_loadu_ps(out + 2 * f + 4), _mm_mul_ps(lr, _mm_unpackhi_ps(x, x))));
@@ -121,13 +119,23 @@ void AddPanned(const float* v, int ins, int frames, const float (*m)[kMaxOutputC
         const float ll = m[0][0], lr = m[0][1], rl = m[1][0], rr = m[1][1];
         // Two frames a register: (a0 b0 a1 b1) gives (ll a0 + rl b0, lr a0 + rr b0, ...).
         const __m128 fromLeft = _mm_setr_ps(ll, lr, ll, lr), fromRight = _mm_setr_ps(rl, rr, rl, rr);
-        int f = 0;
-        for (; f + 2 <= frames; f += 2)
-        {
+        const auto two = [&](int f) {
             const __m128 x = _mm_loadu_ps(v + 2 * f);
             const __m128 a = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 0, 0)), b = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 1, 1));
             _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), _mm_add_ps(_mm_mul_ps(fromLeft, a), _mm_mul_ps(fromRight, b))));
+        };
+        int f = 0;
+        for (; f + 8 <= frames; f += 8)
+        {
+            // Voices read in place are mostly not in the cache: ask for them ahead, a line at a time.
+            _mm_prefetch(reinterpret_cast<const char*>(v + 2 * f + kPrefetchFloats), _MM_HINT_T0);
+            two(f);
+            two(f + 2);
+            two(f + 4);
+            two(f + 6);
         }
+        for (; f + 2 <= frames; f += 2)
+            two(f);
         for (; f < frames; ++f)
         {
             const float a = v[2 * f], b = v[2 * f + 1];
@@ -145,7 +153,6 @@ void AddPanned(const float* v, int ins, int frames, const float (*m)[kMaxOutputC
                 o[k] += m[i][k] * in[i];
     }
 }
-} // namespace
 
 void MixerSystem::RecordFrames(KitVector<float>& ring, uint64_t written, const float* frames, int count, int channels, float gain)
 {
@@ -162,15 +169,21 @@ void MixerSystem::RecordFrames(KitVector<float>& ring, uint64_t written, const f
         const int run = int(std::min<uint64_t>(uint64_t(count), ringFrames - at));
         float* to = ring.data() + size_t(at) * size_t(channels);
         const size_t floats = size_t(run) * size_t(channels);
-        if (gain == 1.0F)
-            std::memcpy(to, frames, sizeof(float) * floats);
-        else
-            for (size_t i = 0; i < floats; ++i)
-                to[i] = gain * frames[i];
+        size_t i = 0;
+        if ((reinterpret_cast<uintptr_t>(to) & 15) == 0)
+        {
+            const __m128 g = _mm_set1_ps(gain);
+            for (; i + 4 <= floats; i += 4)
+                _mm_stream_ps(to + i, _mm_mul_ps(g, _mm_loadu_ps(frames + i)));
+        }
+        for (; i < floats; ++i)
+            to[i] = gain * frames[i];
         frames += floats;
         written += uint64_t(run);
         count -= run;
     }
+    // The streaming stores are seen by other threads once the lock is released.
+    _mm_sfence();
 }
 
 bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyReverb)
@@ -198,12 +211,18 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     double step = double(c.frequency) / double(m_SampleRate);
     if (threeD)
         step *= double(DopplerFactor(c));
+    // A sample read where it lies runs no callback: its gains come first, and it is mixed straight in.
+    const bool inPlace = ReadsInPlace(c, step, last - first);
     const float* voice = nullptr;
-    bool soundEnded = false;
-    const int made = RenderVoice(c, id, step, last - first, &voice, &soundEnded);
-    if (made < 0)
-        return false; // a unit's callback stopped the channel
-    ended = ended || soundEnded;
+    int made = last - first;
+    if (!inPlace)
+    {
+        bool soundEnded = false;
+        made = RenderVoice(c, id, step, last - first, &voice, &soundEnded);
+        if (made < 0)
+            return false; // a unit's callback stopped the channel
+        ended = ended || soundEnded;
+    }
 
     float gain = c.mute ? 0.0F : c.volume;
     if (threeD)
@@ -217,17 +236,32 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     float routeVolume = 0.0F;
     float* target = RouteFrom(c.group, &routeVolume);
     gain *= routeVolume;
-    RecordFrames(m_ChannelHistory[size_t(slot)], c.historyWritten, voice, made, ins, gain);
-    c.historyWritten += uint64_t(made);
+    const float send = anyReverb && gain != 0.0F ? MillibelGain(c.reverb.room) : 0.0F;
+    float scaled[kMaxDecoderChannels][kMaxOutputChannels];
+    if (gain != 0.0F)
+    {
+        float matrix[kMaxDecoderChannels][kMaxOutputChannels];
+        BuildMatrix(c, threeD, matrix);
+        for (int i = 0; i < ins; ++i)
+            for (int o = 0; o < outs; ++o)
+                scaled[i][o] = gain * matrix[i][o];
+    }
+    if (inPlace)
+    {
+        if (send == 0.0F)
+        {
+            MixInPlace(slot, c, step, made, gain, gain != 0.0F ? scaled : nullptr, outs, target + size_t(first) * size_t(outs));
+            return ended;
+        }
+        voice = RenderInPlace(slot, c, step, made, gain);
+    }
+    else
+    {
+        RecordFrames(m_ChannelHistory[size_t(slot)], c.historyWritten, voice, made, ins, gain);
+        c.historyWritten += uint64_t(made);
+    }
     if (gain == 0.0F)
         return ended;
-    float matrix[kMaxDecoderChannels][kMaxOutputChannels];
-    BuildMatrix(c, threeD, matrix);
-    const float send = anyReverb ? MillibelGain(c.reverb.room) : 0.0F;
-    float scaled[kMaxDecoderChannels][kMaxOutputChannels];
-    for (int i = 0; i < ins; ++i)
-        for (int o = 0; o < outs; ++o)
-            scaled[i][o] = gain * matrix[i][o];
     AddPanned(voice, ins, made, scaled, outs, target + size_t(first) * size_t(outs));
     if (send != 0.0F)
     {

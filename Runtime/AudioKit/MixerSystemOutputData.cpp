@@ -21,6 +21,7 @@ int MixerSystem::ChannelGetWaveData(AudioKitChannel channel, float* data, int co
     NERIN_KIT_CHANNEL("ChannelGetWaveData");
     if (data == nullptr || count < 1 || count > kAudioKitMaxWaveData || channelOffset < 0 || channelOffset >= c.sound->channels)
         return Fail(kAudioKitErrInvalidParam, "ChannelGetWaveData");
+    KeepHistory(int(KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)), c);
     CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)], c.sound->channels, c.historyWritten, data, count, channelOffset);
     return kAudioKitOk;
 }
@@ -35,6 +36,7 @@ int MixerSystem::ChannelGetSpectrum(AudioKitChannel channel, float* data, int co
             channelOffset < 0 || channelOffset >= c.sound->channels || window < kAudioKitWindowRect || window > kAudioKitWindowBlackmanHarris)
             return Fail(kAudioKitErrInvalidParam, "ChannelGetSpectrum");
         frames.resize(size_t(2 * count));
+        KeepHistory(int(KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)), c);
         CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)], c.sound->channels, c.historyWritten, frames.data(), 2 * count,
                  channelOffset);
     }

@@ -123,6 +123,9 @@ void MixerSystem::Capture(Recording& r, const float* frames, int count)
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     SoundData& sound = *r.sound;
     const int n = sound.channels;
+    // Channels that played these samples in place keep what they played.
+    if (r.active && count > 0)
+        KeepHistoryOf(&sound);
     while (r.active && count > 0)
     {
         const int64_t room = sound.lengthFrames - r.position;

@@ -276,6 +276,8 @@ int MixerSystem::SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsi
         return Fail(kAudioKitErrInvalidParam, "SoundUnlock");
     const int64_t width = d.bits / 8;
     const int64_t valueOffset = d.lockOffset / width;
+    // Channels that played these samples in place keep what they played.
+    KeepHistoryOf(&d);
     for (int64_t i = 0; i < int64_t(d.lockBytes.size()) / width; ++i)
     {
         const int64_t value = i < int64_t(length1) / width ? valueOffset + i : i - int64_t(length1) / width;

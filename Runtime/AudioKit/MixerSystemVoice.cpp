@@ -31,6 +31,7 @@ struct VoiceCursor
         : start(uint64_t(std::llround(fraction * 4294967296.0))), increment(uint64_t(std::llround(step * 4294967296.0)))
     {
     }
+    VoiceCursor(uint64_t startAt, uint64_t by) : start(startAt), increment(by) {}
     uint64_t At(int j) const { return start + uint64_t(j) * increment; }
     static int64_t Whole(uint64_t position) { return int64_t(position >> 32); }
     static double Fraction(uint64_t position) { return double(uint32_t(position)) * (1.0 / 4294967296.0); }
@@ -140,7 +141,208 @@ int ResampleWindow(const float* w, int channels, int64_t real, const VoiceCursor
     }
     return made;
 }
+
+// ResampleWindow and AddPanned in one pass for the shapes most voices have (mono or stereo onto stereo):
+// `count` frames resampled from `w`, whose frames under all of them are the sound's, `m` applied and
+// added to `out`. Each frame's arithmetic is theirs, in their order, so the sums agree to the bit.
+// Other shapes, and equal rates, go through `scratch` and AddPanned.
+void MixResampled(const float* w, int channels, const VoiceCursor& cursor, int count, const float (*m)[kMaxOutputChannels], int outs, float* out,
+                  float* scratch)
+{
+    if (cursor.IsEqualRate() && cursor.start == 0)
+    {
+        AddPanned(w, channels, count, m, outs, out);
+        return;
+    }
+    if (outs != 2 || (channels != 1 && channels != 2) || cursor.IsEqualRate())
+    {
+        ResampleWindow(w, channels, cursor.FramesNeeded(count), cursor, count, scratch);
+        AddPanned(scratch, channels, count, m, outs, out);
+        return;
+    }
+    uint64_t position = cursor.start;
+    const uint64_t increment = cursor.increment;
+    int j = 0;
+    const __m128i step4 = _mm_set1_epi32(int32_t(uint32_t(increment) * 4U));
+    __m128i lows = _mm_set_epi32(int32_t(uint32_t(position + 3 * increment)), int32_t(uint32_t(position + 2 * increment)),
+                                 int32_t(uint32_t(position + increment)), int32_t(uint32_t(position)));
+    const __m128 scale = _mm_set1_ps(1.0F / 16777216.0F);
+    if (channels == 1)
+    {
+        const float l = m[0][0], r = m[0][1];
+        const __m128 lr = _mm_setr_ps(l, r, l, r);
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(lows, 8)), scale);
+            lows = _mm_add_epi32(lows, step4);
+            // The sound is read once and mostly not in the cache: ask for it ahead.
+            _mm_prefetch(reinterpret_cast<const char*>(w + (position >> 32) + kPrefetchFloats), _MM_HINT_T0);
+            const __m128 p0 = LoadPair(w + (position >> 32));
+            const __m128 p1 = LoadPair(w + ((position + increment) >> 32));
+            const __m128 p2 = LoadPair(w + ((position + 2 * increment) >> 32));
+            const __m128 p3 = LoadPair(w + ((position + 3 * increment) >> 32));
+            position += 4 * increment;
+            const __m128 p01 = _mm_unpacklo_ps(p0, p1), p23 = _mm_unpacklo_ps(p2, p3);
+            const __m128 a = _mm_movelh_ps(p01, p23), b = _mm_movehl_ps(p23, p01);
+            const __m128 v = _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a)));
+            float* o = out + 2 * j;
+            _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(lr, _mm_unpacklo_ps(v, v))));
+            _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(lr, _mm_unpackhi_ps(v, v))));
+        }
+        for (; j < count; ++j, position += increment)
+        {
+            const float* a = w + (position >> 32);
+            const float t = VoiceWeight(uint32_t(position));
+            const float v = a[0] + t * (a[1] - a[0]);
+            out[2 * j] += l * v;
+            out[2 * j + 1] += r * v;
+        }
+        return;
+    }
+    const float ll = m[0][0], lr = m[0][1], rl = m[1][0], rr = m[1][1];
+    const __m128 fromLeft = _mm_setr_ps(ll, lr, ll, lr), fromRight = _mm_setr_ps(rl, rr, rl, rr);
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(lows, 8)), scale);
+        lows = _mm_add_epi32(lows, step4);
+        _mm_prefetch(reinterpret_cast<const char*>(w + 2 * (position >> 32) + kPrefetchFloats), _MM_HINT_T0);
+        const __m128 f0 = _mm_loadu_ps(w + 2 * (position >> 32));
+        const __m128 f1 = _mm_loadu_ps(w + 2 * ((position + increment) >> 32));
+        const __m128 f2 = _mm_loadu_ps(w + 2 * ((position + 2 * increment) >> 32));
+        const __m128 f3 = _mm_loadu_ps(w + 2 * ((position + 3 * increment) >> 32));
+        position += 4 * increment;
+        const __m128 a01 = _mm_movelh_ps(f0, f1), b01 = _mm_movehl_ps(f1, f0);
+        const __m128 a23 = _mm_movelh_ps(f2, f3), b23 = _mm_movehl_ps(f3, f2);
+        const __m128 t01 = _mm_unpacklo_ps(t, t), t23 = _mm_unpackhi_ps(t, t);
+        const __m128 v01 = _mm_add_ps(a01, _mm_mul_ps(t01, _mm_sub_ps(b01, a01)));
+        const __m128 v23 = _mm_add_ps(a23, _mm_mul_ps(t23, _mm_sub_ps(b23, a23)));
+        float* o = out + 2 * j;
+        const __m128 l01 = _mm_shuffle_ps(v01, v01, _MM_SHUFFLE(2, 2, 0, 0)), r01 = _mm_shuffle_ps(v01, v01, _MM_SHUFFLE(3, 3, 1, 1));
+        const __m128 l23 = _mm_shuffle_ps(v23, v23, _MM_SHUFFLE(2, 2, 0, 0)), r23 = _mm_shuffle_ps(v23, v23, _MM_SHUFFLE(3, 3, 1, 1));
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_add_ps(_mm_mul_ps(fromLeft, l01), _mm_mul_ps(fromRight, r01))));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_add_ps(_mm_mul_ps(fromLeft, l23), _mm_mul_ps(fromRight, r23))));
+    }
+    for (; j < count; ++j, position += increment)
+    {
+        const float* a = w + 2 * (position >> 32);
+        const float t = VoiceWeight(uint32_t(position));
+        const float vl = a[0] + t * (a[2] - a[0]), vr = a[1] + t * (a[3] - a[1]);
+        out[2 * j] += ll * vl + rl * vr;
+        out[2 * j + 1] += lr * vl + rr * vr;
+    }
+}
+
+// Moves the resampler of a channel read in place past the `count` frames under `cursor`.
+void AdvanceInPlace(ChannelSlot& c, const VoiceCursor& cursor, int count)
+{
+    const int n = c.sound->channels;
+    const float* w = &c.sound->samples[size_t(c.currentIndex * n)];
+    const uint64_t end = cursor.At(count);
+    const int64_t k = VoiceCursor::Whole(end);
+    c.fraction = VoiceCursor::Fraction(end);
+    c.currentIndex += k;
+    c.nextIndex = c.currentIndex + 1;
+    c.readIndex = c.nextIndex + 1;
+    std::memcpy(c.current, w + k * n, sizeof(float) * size_t(n));
+    std::memcpy(c.next, w + (k + 1) * n, sizeof(float) * size_t(n));
+}
 } // namespace
+
+bool MixerSystem::ReadsInPlace(const ChannelSlot& c, double step, int count) const
+{
+    const SoundData& s = *c.sound;
+    if (count <= 0 || step > kMaxWindowStep || s.kind != SoundKind::Sample || !c.hasNext || c.currentIndex < 0 ||
+        c.nextIndex != c.currentIndex + 1)
+        return false;
+    return c.currentIndex + VoiceCursor(c.fraction, step).FramesNeeded(count) <= s.lengthFrames;
+}
+
+void MixerSystem::KeepOldestHistory(int slot, ChannelSlot& c)
+{
+    const HistoryBlock b = c.pendingHistory[c.pendingFirst];
+    c.pendingFirst = (c.pendingFirst + 1) % kPendingHistoryBlocks;
+    --c.pendingCount;
+    // Only the frames still in the ring: older ones share their places with newer frames.
+    const uint64_t kept = std::min<uint64_t>(c.historyWritten, uint64_t(kAudioKitMaxWaveData));
+    const uint64_t from = c.historyWritten - kept;
+    if (b.at + uint64_t(b.count) <= from)
+        return;
+    const int skip = b.at < from ? int(from - b.at) : 0;
+    const int n = c.sound->channels;
+    const float* w = &c.sound->samples[size_t(b.frame * n)];
+    const VoiceCursor cursor(b.start, b.increment);
+    const float* voice = w;
+    if (!cursor.IsEqualRate() || cursor.start != 0)
+    {
+        ResampleWindow(w, n, cursor.FramesNeeded(b.count), cursor, b.count, m_HistoryScratch.data());
+        voice = m_HistoryScratch.data();
+    }
+    RecordFrames(m_ChannelHistory[size_t(slot)], b.at + uint64_t(skip), voice + size_t(skip) * size_t(n), b.count - skip, n, b.gain);
+}
+
+void MixerSystem::KeepHistory(int slot, ChannelSlot& c)
+{
+    while (c.pendingCount > 0)
+        KeepOldestHistory(slot, c);
+}
+
+void MixerSystem::KeepHistoryOf(const SoundData* sound)
+{
+    for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
+        if (ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && c->sound.get() == sound && c->pendingCount > 0)
+            KeepHistory(int(i), *c);
+}
+
+void MixerSystem::PushHistory(int slot, ChannelSlot& c, uint64_t start, uint64_t increment, int count, float gain)
+{
+    // Blocks wholly out of the ring are done with; a full list writes its oldest.
+    while (c.pendingCount > 0)
+    {
+        const HistoryBlock& oldest = c.pendingHistory[c.pendingFirst];
+        if (oldest.at + uint64_t(oldest.count) + uint64_t(kAudioKitMaxWaveData) > c.historyWritten)
+            break;
+        c.pendingFirst = (c.pendingFirst + 1) % kPendingHistoryBlocks;
+        --c.pendingCount;
+    }
+    if (c.pendingCount == kPendingHistoryBlocks)
+        KeepOldestHistory(slot, c);
+    HistoryBlock& b = c.pendingHistory[(c.pendingFirst + c.pendingCount) % kPendingHistoryBlocks];
+    ++c.pendingCount;
+    b.at = c.historyWritten;
+    b.frame = c.currentIndex;
+    b.start = start;
+    b.increment = increment;
+    b.gain = gain;
+    b.count = count;
+    c.historyWritten += uint64_t(count);
+}
+
+const float* MixerSystem::RenderInPlace(int slot, ChannelSlot& c, double step, int count, float gain)
+{
+    const int n = c.sound->channels;
+    const VoiceCursor cursor(c.fraction, step);
+    const float* w = &c.sound->samples[size_t(c.currentIndex * n)];
+    const float* voice = w;
+    if (!cursor.IsEqualRate() || cursor.start != 0)
+    {
+        ResampleWindow(w, n, cursor.FramesNeeded(count), cursor, count, m_Voice.data());
+        voice = m_Voice.data();
+    }
+    PushHistory(slot, c, cursor.start, cursor.increment, count, gain);
+    AdvanceInPlace(c, cursor, count);
+    return voice;
+}
+
+void MixerSystem::MixInPlace(int slot, ChannelSlot& c, double step, int count, float gain, const float (*m)[kMaxOutputChannels], int outs,
+                             float* out)
+{
+    const int n = c.sound->channels;
+    const VoiceCursor cursor(c.fraction, step);
+    if (m != nullptr)
+        MixResampled(&c.sound->samples[size_t(c.currentIndex * n)], n, cursor, count, m, outs, out, m_Voice.data());
+    PushHistory(slot, c, cursor.start, cursor.increment, count, gain);
+    AdvanceInPlace(c, cursor, count);
+}
 
 void MixerSystem::StartFrom(ChannelSlot& c, int64_t frame)
 {
@@ -285,30 +487,10 @@ int MixerSystem::RenderVoice(ChannelSlot& c, uint32_t id, double step, int count
     if (step > kMaxWindowStep)
         return RenderVoiceFrameByFrame(c, id, step, count, ended);
 
-    // A sample whose frames under the whole block lie ahead of its end: read where they lie.
     VoiceCursor cursor(c.fraction, step);
-    const int64_t need = cursor.FramesNeeded(count);
-    if (s.kind == SoundKind::Sample && c.hasNext && c.currentIndex >= 0 && c.nextIndex == c.currentIndex + 1 &&
-        c.currentIndex + need <= s.lengthFrames)
-    {
-        const float* w = &s.samples[size_t(c.currentIndex * n)];
-        if (cursor.IsEqualRate() && cursor.start == 0)
-            *voice = w;
-        else
-            ResampleWindow(w, n, need, cursor, count, m_Voice.data());
-        const uint64_t end = cursor.At(count);
-        const int64_t k = VoiceCursor::Whole(end);
-        c.fraction = VoiceCursor::Fraction(end);
-        c.currentIndex += k;
-        c.nextIndex = c.currentIndex + 1;
-        c.readIndex = c.nextIndex + 1;
-        std::memcpy(c.current, w + k * n, sizeof(float) * size_t(n));
-        std::memcpy(c.next, w + (k + 1) * n, sizeof(float) * size_t(n));
-        return count;
-    }
 
-    // Everything else goes through the window: the pair, then the frames pulled after it, in pieces
-    // that fit it.
+    // Frames not read in place (ReadsInPlace) go through the window: the pair, then the frames pulled
+    // after it, in pieces that fit it.
     const int64_t capacity = m_WindowFrames;
     if (cursor.FramesNeeded(1) > capacity)
         return RenderVoiceFrameByFrame(c, id, step, count, ended);

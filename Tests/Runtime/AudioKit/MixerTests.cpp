@@ -29,10 +29,14 @@ namespace
         PythonScriptRun run;
         std::unique_ptr<AudioKitSystem> system{CreateAudioKitSystem()};
 
-        explicit MixerFixture(int channels = 100)
+        explicit MixerFixture(int channels = 100, unsigned blockFrames = 0)
         {
             EXPECT_EQ(system->SetOutput(kAudioKitOutputWavWriter), kAudioKitOk);
             EXPECT_EQ(system->SetWavOutputPath(run.Path("mix.wav").c_str()), kAudioKitOk);
+            if (blockFrames != 0)
+            {
+                EXPECT_EQ(system->SetDSPBufferSize(blockFrames, 4), kAudioKitOk);
+            }
             EXPECT_EQ(system->Init(channels, kAudioKitInitNormal), kAudioKitOk);
         }
         // A mono sound of raw float samples at `rate`.
@@ -632,6 +636,58 @@ TEST(AudioKitThreads, WithoutThreadsTheNoSoundOutputMixesOnUpdatesAndStreamsDeco
     EXPECT_EQ(wave.front(), 0.5F);
     EXPECT_EQ(wave.back(), 0.5F);
     EXPECT_EQ(system->Close(), kAudioKitOk);
+}
+
+TEST(AudioKitMixer, AChannelsSignalReadsAsWhatItPlayedAfterManyBlocksAndAfterItsSampleChanges)
+{
+    // A looping mono sound, 2D at the centre: the output's left channel is the channel's signal itself.
+    struct Case
+    {
+        int rate;
+        unsigned block;
+        int blocks;   // mixed before the first read
+        bool rewrite; // the sample is zeroed after the first read
+    };
+    // 3000-frame blocks: the first read follows the block that wraps the loop, through the window,
+    // while an older block read in place still reaches into the kept frames.
+    for (const Case c : {Case{44100, 1024, 49, false}, Case{48000, 1024, 49, true}, Case{44100, 64, 800, true}, Case{30000, 4096, 12, false},
+                         Case{48000, 3000, 11, false}})
+    {
+        MixerFixture f(8, c.block);
+        const std::vector<float> samples = Ramp(30011, 0.5F);
+        const AudioKitSound sound = f.MakeSound(samples, c.rate, kAudioKitLoopNormal);
+        const AudioKitChannel channel = f.Play(sound);
+        const int count = 4096;
+        std::vector<float> first(count), again(count, 7.0F), last(count);
+        ASSERT_EQ(f.system->MixOutputBlocks(c.blocks), kAudioKitOk);
+        uint64_t firstClock = 0, lastClock = 0;
+        ASSERT_EQ(f.system->GetDSPClock(&firstClock), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGetWaveData(channel, first.data(), count, 0), kAudioKitOk);
+        ASSERT_EQ(f.system->MixOutputBlocks(int(3000 / c.block) + 1), kAudioKitOk);
+        if (c.rewrite)
+        {
+            void *part1 = nullptr, *part2 = nullptr;
+            unsigned length1 = 0, length2 = 0;
+            ASSERT_EQ(f.system->SoundLock(sound, 0, unsigned(samples.size() * 4), &part1, &part2, &length1, &length2), kAudioKitOk);
+            std::memset(part1, 0, length1);
+            ASSERT_EQ(f.system->SoundUnlock(sound, part1, part2, length1, length2), kAudioKitOk);
+        }
+        ASSERT_EQ(f.system->GetDSPClock(&lastClock), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGetWaveData(channel, last.data(), count, 0), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGetWaveData(channel, again.data(), count, 0), kAudioKitOk);
+        EXPECT_EQ(again, last);
+        const std::vector<float> mixed = f.Finish();
+        ASSERT_EQ(mixed.size(), size_t(lastClock) * 2);
+        float peak = 0.0F;
+        for (int j = 0; j < count; ++j)
+        {
+            const std::string where = "rate " + std::to_string(c.rate) + " block " + std::to_string(c.block) + " frame " + std::to_string(j);
+            ASSERT_EQ(first[size_t(j)], mixed[size_t(firstClock - count + uint64_t(j)) * 2]) << where;
+            ASSERT_EQ(last[size_t(j)], mixed[size_t(lastClock - count + uint64_t(j)) * 2]) << where;
+            peak = std::max(peak, std::fabs(last[size_t(j)]));
+        }
+        EXPECT_GT(peak, 0.3F);
+    }
 }
 
 TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
