@@ -142,22 +142,26 @@ int ResampleWindow(const float* w, int channels, int64_t real, const VoiceCursor
     return made;
 }
 
+// The `count` frames under `cursor` of a sound read in place from `w`: the sound itself at equal rates
+// and no fraction, else resampled into `scratch`.
+const float* InPlaceVoice(const float* w, int channels, const VoiceCursor& cursor, int count, float* scratch)
+{
+    if (cursor.IsEqualRate() && cursor.start == 0)
+        return w;
+    ResampleWindow(w, channels, cursor.FramesNeeded(count), cursor, count, scratch);
+    return scratch;
+}
+
 // ResampleWindow and AddPanned in one pass for the shapes most voices have (mono or stereo onto stereo):
 // `count` frames resampled from `w`, whose frames under all of them are the sound's, `m` applied and
 // added to `out`. Each frame's arithmetic is theirs, in their order, so the sums agree to the bit.
-// Other shapes, and equal rates, go through `scratch` and AddPanned.
+// Other shapes, and equal rates, go through InPlaceVoice and AddPanned.
 void MixResampled(const float* w, int channels, const VoiceCursor& cursor, int count, const float (*m)[kMaxOutputChannels], int outs, float* out,
                   float* scratch)
 {
-    if (cursor.IsEqualRate() && cursor.start == 0)
-    {
-        AddPanned(w, channels, count, m, outs, out);
-        return;
-    }
     if (outs != 2 || (channels != 1 && channels != 2) || cursor.IsEqualRate())
     {
-        ResampleWindow(w, channels, cursor.FramesNeeded(count), cursor, count, scratch);
-        AddPanned(scratch, channels, count, m, outs, out);
+        AddPanned(InPlaceVoice(w, channels, cursor, count, scratch), channels, count, m, outs, out);
         return;
     }
     uint64_t position = cursor.start;
@@ -270,13 +274,7 @@ void MixerSystem::KeepOldestHistory(int slot, ChannelSlot& c)
     const int skip = b.at < from ? int(from - b.at) : 0;
     const int n = c.sound->channels;
     const float* w = &c.sound->samples[size_t(b.frame * n)];
-    const VoiceCursor cursor(b.start, b.increment);
-    const float* voice = w;
-    if (!cursor.IsEqualRate() || cursor.start != 0)
-    {
-        ResampleWindow(w, n, cursor.FramesNeeded(b.count), cursor, b.count, m_HistoryScratch.data());
-        voice = m_HistoryScratch.data();
-    }
+    const float* voice = InPlaceVoice(w, n, VoiceCursor(b.start, b.increment), b.count, m_HistoryScratch.data());
     RecordFrames(m_ChannelHistory[size_t(slot)], b.at + uint64_t(skip), voice + size_t(skip) * size_t(n), b.count - skip, n, b.gain);
 }
 
@@ -321,13 +319,7 @@ const float* MixerSystem::RenderInPlace(int slot, ChannelSlot& c, double step, i
 {
     const int n = c.sound->channels;
     const VoiceCursor cursor(c.fraction, step);
-    const float* w = &c.sound->samples[size_t(c.currentIndex * n)];
-    const float* voice = w;
-    if (!cursor.IsEqualRate() || cursor.start != 0)
-    {
-        ResampleWindow(w, n, cursor.FramesNeeded(count), cursor, count, m_Voice.data());
-        voice = m_Voice.data();
-    }
+    const float* voice = InPlaceVoice(&c.sound->samples[size_t(c.currentIndex * n)], n, cursor, count, m_Voice.data());
     PushHistory(slot, c, cursor.start, cursor.increment, count, gain);
     AdvanceInPlace(c, cursor, count);
     return voice;

@@ -20,6 +20,17 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+// The fields of an instantiation message, read from the payload's start.
+struct NetworkInstantiateMessage
+{
+    uint32_t group = 0;
+    NerinGUID guid;
+    uint8_t componentIndex = 0;
+    Vector3f position = Vector3f(0, 0, 0);
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    std::vector<NetworkViewID> ids;
+};
+
 namespace
 {
 constexpr int kModeAllBuffered = kRPCTargetAll | kRPCBuffered;
@@ -77,18 +88,7 @@ void RecursiveOnNetworkInstantiate(Transform& transform, uint64_t timestampMs, c
         RecursiveOnNetworkInstantiate(*transform.GetChild(i), timestampMs, sender);
 }
 
-// The fields of an instantiation message, read from the payload's start.
-struct InstantiateMessage
-{
-    uint32_t group = 0;
-    NerinGUID guid;
-    uint8_t componentIndex = 0;
-    Vector3f position = Vector3f(0, 0, 0);
-    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
-    std::vector<NetworkViewID> ids;
-};
-
-bool ReadInstantiateMessage(BitStream& payload, InstantiateMessage& message)
+bool ReadInstantiateMessage(BitStream& payload, NetworkInstantiateMessage& message)
 {
     uint32_t count = 0;
     bool read = payload.Read(message.group);
@@ -175,12 +175,18 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
 
 Object* NetworkManager::NetworkInstantiateImpl(BitStream& payload, const SystemAddress& sender, uint64_t timestampMs)
 {
-    InstantiateMessage message;
+    NetworkInstantiateMessage message;
     if (!ReadInstantiateMessage(payload, message))
     {
         NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
         return nullptr;
     }
+    return InstantiateFromMessage(message, sender, timestampMs);
+}
+
+Object* NetworkManager::InstantiateFromMessage(const NetworkInstantiateMessage& message, const SystemAddress& sender,
+                                               uint64_t timestampMs)
+{
     const NerinGUID& guid = message.guid;
     const uint8_t componentIndex = message.componentIndex;
     const std::vector<NetworkViewID>& ids = message.ids;
@@ -252,7 +258,7 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
     if (manager->IsServer())
     {
         (void)payload.SetReadOffset(0);
-        InstantiateMessage message;
+        NetworkInstantiateMessage message;
         if (!ReadInstantiateMessage(payload, message))
         {
             manager->NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
@@ -269,9 +275,13 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
                 return;
             }
         }
+        manager->InstantiateFromMessage(message, parameters->sender, parameters->remoteTimestamp);
     }
-    (void)payload.SetReadOffset(0);
-    manager->NetworkInstantiateImpl(payload, parameters->sender, parameters->remoteTimestamp);
+    else
+    {
+        (void)payload.SetReadOffset(0);
+        manager->NetworkInstantiateImpl(payload, parameters->sender, parameters->remoteTimestamp);
+    }
     (void)payload.SetReadOffset(0);
     manager->PeformRPCRelayAll(parameters->functionName ? parameters->functionName : "__RPCNetworkInstantiate",
                                kModeAllBuffered, NetworkViewID(), group, parameters->remoteTimestamp, parameters->sender,

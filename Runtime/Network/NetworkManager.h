@@ -38,6 +38,7 @@ class NetworkView;
 class Vector3f;
 class Quaternionf;
 struct MessageIdentifier;
+struct NetworkInstantiateMessage;
 namespace Nerin { class GameObject; }
 
 // The stored form of a GUID: four "UInt32" words "data[0]" to "data[3]".
@@ -321,6 +322,9 @@ public:
     Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
     // Creates the object an instantiation payload describes; null (logged) when it cannot.
     Object* NetworkInstantiateImpl(BitStream& payload, const SystemAddress& sender, uint64_t timestampMs);
+    // The same for a message already read (a server reads a client's to check its view IDs first).
+    Object* InstantiateFromMessage(const NetworkInstantiateMessage& message, const SystemAddress& sender,
+                                   uint64_t timestampMs);
     // Destroys the view's game object here and on every peer.
     void DestroyDelayed(const NetworkViewID& viewID);
     // Destroys every networked object a player owns (a client only its own).

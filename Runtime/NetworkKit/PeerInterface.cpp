@@ -419,13 +419,7 @@ struct PeerInterface::Impl
     void Drop(const std::string& what, const SystemAddress& from)
     {
         ++dropped;
-        const uint64_t now = PeerGetTime();
-        if (now - dropIntervalStart >= kDropLogIntervalMs)
-        {
-            LogDropSummary(now);
-            dropIntervalStart = now;
-            dropKindsLogged.clear();
-        }
+        NextDropIntervalIfDue(PeerGetTime());
         const bool seen = std::find(dropKindsLogged.begin(), dropKindsLogged.end(), what) != dropKindsLogged.end();
         if (!seen && dropKindsLogged.size() < kDropLinesPerInterval)
         {
@@ -450,15 +444,20 @@ struct PeerInterface::Impl
         dropsUnlogged = 0;
     }
 
+    // Once the interval is over: its summary, and a new interval; the mutex is held.
+    void NextDropIntervalIfDue(uint64_t now)
+    {
+        if (now - dropIntervalStart < kDropLogIntervalMs)
+            return;
+        LogDropSummary(now);
+        dropIntervalStart = now;
+        dropKindsLogged.clear();
+    }
+
     void LogDropSummaryIfDue()
     {
-        const uint64_t now = PeerGetTime();
-        if (dropsUnlogged != 0 && now - dropIntervalStart >= kDropLogIntervalMs)
-        {
-            LogDropSummary(now);
-            dropIntervalStart = now;
-            dropKindsLogged.clear();
-        }
+        if (dropsUnlogged != 0)
+            NextDropIntervalIfDue(PeerGetTime());
     }
 
     void Queue(const uint8_t* data, size_t length, const SystemAddress& from, const PeerGUID& fromGuid)
