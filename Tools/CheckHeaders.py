@@ -12,6 +12,12 @@ compiles the header's namesake source, else one whose sources in that folder inc
 A header whose check passed is not compiled again while it, the files it read (by time and size, else by
 content) and its command stay the same (<build>/HeaderCheck/passed.json).
 
+With clang most of a header's time goes to the standard library's heavier headers (containers, strings,
+threads, <functional>, <cmath>...), so those are precompiled, in the sets that several headers include
+alike: a header takes the largest such set that holds only standard headers it includes itself or through
+the engine's headers it includes, which changes nothing of what it sees but the order, and is compiled
+again without it when it fails with it.
+
 Usage: CheckHeaders.py <build folder> [--root <source root>] [-j <jobs>] [--no-cache] [header...]
 Exit status 0 when every header compiles alone, 1 with one line per failing header (the header and the
 compiler's first error) otherwise, 2 when the build folder is unusable.
@@ -34,6 +40,21 @@ HEADER_SUFFIXES = (".h", ".hpp")
 TARGET_OF_OUTPUT = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/")
 BATCH_MEMBER = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+STANDARD_INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z_]+)>')
+# The standard headers worth precompiling (each takes a good part of a second to read), and how many
+# headers must include a set of them alike for it to be precompiled.
+HEAVY_STANDARD_HEADERS = frozenset((
+    "algorithm", "any", "array", "atomic", "bitset", "chrono", "cmath", "complex", "condition_variable",
+    "deque", "filesystem", "fstream", "functional", "future", "iomanip", "iostream", "istream", "list",
+    "locale", "map", "memory", "mutex", "numeric", "optional", "ostream", "queue", "random", "regex",
+    "semaphore", "set", "shared_mutex", "span", "sstream", "stack", "string", "string_view", "thread",
+    "tuple", "unordered_map", "unordered_set", "valarray", "variant", "vector"))
+STANDARD_SET_SHARERS = 4
+# Flags that do not change what a standard header declares, left out of a precompiled set's command
+# (with their value when it is the next argument).
+PER_TARGET_FLAG = re.compile(r"^-(I|isystem|iquote|idirafter|D|U|W)")
+PER_TARGET_FLAG_WITH_VALUE = frozenset(("-I", "-isystem", "-iquote", "-idirafter", "-D", "-U"))
 ERROR_LINE = re.compile(r"(?:^|: )(?:fatal )?error: ")
 
 
@@ -160,6 +181,90 @@ def owner_of(header, root, owners, sources, by_target):
     return None
 
 
+class StandardReach:
+    """The standard library headers a file includes, itself or through the engine's headers it includes
+    (by path from the source root), read from the files' include lines."""
+
+    def __init__(self, root):
+        self.root = root
+        self.known = {}
+
+    def of(self, path, active=None):
+        if path in self.known:
+            return self.known[path]
+        active = active if active is not None else set()
+        if path in active:
+            return frozenset()
+        active.add(path)
+        reach = set()
+        try:
+            with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as f:
+                lines = f.readlines()
+        except OSError:
+            lines = []
+        for line in lines:
+            m = STANDARD_INCLUDE.match(line)
+            if m:
+                reach.add(m.group(1))
+                continue
+            m = QUOTED_INCLUDE.match(line)
+            if m and os.path.isfile(os.path.join(self.root, m.group(1))):
+                reach |= self.of(os.path.normpath(m.group(1)), active)
+        active.discard(path)
+        self.known[path] = frozenset(reach)
+        return self.known[path]
+
+
+def standard_sets(reaches):
+    """The sets of heavy standard headers that at least STANDARD_SET_SHARERS headers include alike."""
+    counts = collections.Counter(frozenset(reach & HEAVY_STANDARD_HEADERS) for reach in reaches)
+    return sorted((tuple(sorted(names)) for names, n in counts.items() if names and n >= STANDARD_SET_SHARERS),
+                  key=lambda names: (-len(names), names))
+
+
+def largest_set_within(sets, reach):
+    for names in sets:
+        if all(name in reach for name in names):
+            return names
+    return None
+
+
+def is_clang(compiler):
+    return "clang" in os.path.basename(os.path.realpath(compiler))
+
+
+class PrecompiledSets:
+    """The precompiled standard sets, made once per set and kind of command when first asked for."""
+
+    def __init__(self, scratch):
+        self.scratch = scratch
+        self.lock = threading.Lock()
+        self.made = {}
+
+    def get(self, names, command):
+        language, directory, compiler, flags = command
+        kept, skip = [], False
+        for flag in flags:
+            if not skip and not PER_TARGET_FLAG.match(flag):
+                kept.append(flag)
+            skip = not skip and flag in PER_TARGET_FLAG_WITH_VALUE
+        kept = tuple(kept)
+        key = hashlib.sha1(json.dumps([compiler, kept, names]).encode()).hexdigest()
+        with self.lock:
+            future = self.made.get(key)
+            owner = future is None
+            if owner:
+                future = self.made[key] = concurrent.futures.Future()
+        if owner:
+            header = os.path.join(self.scratch, key + ".hxx")
+            with open(header, "w", encoding="utf-8") as f:
+                f.write("".join("#include <%s>\n" % name for name in names))
+            result = subprocess.run([compiler, *kept, "-x", "c++-header", header, "-o", header + ".pch"],
+                                    capture_output=True, text=True)
+            future.set_result(header + ".pch" if result.returncode == 0 else None)
+        return future.result()
+
+
 def find_headers(root):
     headers = []
     for top in CHECKED_FOLDERS:
@@ -252,7 +357,7 @@ class Check:
             return False
         return all(self.stamps.unchanged(p, s) for p, s in known.get("files", {}).items())
 
-    def compile(self, header, command, scratch):
+    def compile(self, header, command, scratch, standard=None, precompiled=None):
         language, directory, compiler, flags = command
         key = hashlib.sha1(json.dumps([compiler, flags, language]).encode()).hexdigest()
         if self.is_known_good(header, key):
@@ -263,15 +368,23 @@ class Check:
         depfile = os.path.join(scratch, hashlib.sha1(header.encode()).hexdigest() + ".d")
         text = '#include "%s"\n#include "%s"\n' % (header, header)
         arguments = [compiler, *flags, "-fsyntax-only", "-MD", "-MF", depfile, "-x", language, "-"]
+        pch = None
+        if standard and precompiled is not None and language == "c++" and is_clang(compiler):
+            pch = precompiled.get(standard, command)
         try:
-            result = subprocess.run(arguments, input=text, cwd=directory, capture_output=True, text=True)
+            result = None
+            if pch:
+                result = subprocess.run(arguments[:1] + ["-include-pch", pch] + arguments[1:], input=text,
+                                        cwd=directory, capture_output=True, text=True)
+            if result is None or result.returncode != 0:
+                result = subprocess.run(arguments, input=text, cwd=directory, capture_output=True, text=True)
         except OSError as e:
             return "%s: cannot run %s: %s" % (header, compiler, e)
         if result.returncode != 0:
             return "%s: %s" % (header, first_error(result.stderr))
         files = {}
         for dep in read_depfile(depfile):
-            if dep != "-":
+            if dep != "-" and not dep.startswith(scratch):
                 full = os.path.normpath(os.path.join(directory, dep))
                 files[full] = list(self.stamps.stamp(full))
         self.passed[header] = {"key": key, "files": files}
@@ -313,9 +426,15 @@ def main(argv):
             faults.append("%s: no library of the build compiles a source of its folder" % header)
         else:
             work.append((header, usual_command(by_target[owner])))
+    reach = StandardReach(root)
+    sets = standard_sets([reach.of(header) for header, _ in work])
     with tempfile.TemporaryDirectory(prefix="nerin-header-check-") as scratch:
+        precompiled = PrecompiledSets(scratch)
+        # The headers that use the largest sets first, so that those sets are made while the rest compile.
+        work.sort(key=lambda w: -len(largest_set_within(sets, reach.of(w[0])) or ()))
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            for fault in pool.map(lambda w: check.compile(w[0], w[1], scratch), work):
+            compile_one = lambda w: check.compile(w[0], w[1], scratch, largest_set_within(sets, reach.of(w[0])), precompiled)
+            for fault in pool.map(compile_one, work):
                 if fault:
                     faults.append(fault)
     if not only:

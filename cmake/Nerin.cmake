@@ -1,6 +1,11 @@
 # Shared helpers for the subsystem libraries, tests and tools, and what keeps the build fast.
 
 set(NERIN_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# clang's -Wall also warns where a member function hides a base class's virtual overloads, which the
+# code does on purpose (gcc's -Wall, which the code is written to, does not).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND NERIN_WARNINGS -Wno-overloaded-virtual)
+endif()
 
 if(NERIN_SANITIZE)
   add_compile_options(-fsanitize=${NERIN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -76,7 +81,7 @@ endforeach()
 # provides.
 option(NERIN_BATCH_BUILD "Compile the sources of each library and test program in batches" ON)
 set(NERIN_BATCH_SIZE 8 CACHE STRING "Sources per batch")
-if(NERIN_BATCH_BUILD)
+if(NERIN_BATCH_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every source is an included file, so a test class deriving from a fixture in an unnamed
   # namespace draws this warning; compiled alone the same file draws none.
   list(APPEND NERIN_WARNINGS -Wno-subobject-linkage)
@@ -125,7 +130,7 @@ endfunction()
 # their own precompiled headers keep them. Only with GCC, which falls back to the headers' text when a
 # target's flags do not fit (clang refuses the compile instead, as the fuzzers' own flags would make it).
 function(nerin_precompile_headers_everywhere)
-  if(NOT NERIN_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT NERIN_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" OR NERIN_FUZZ_COVERAGE)
     return()
   endif()
   nerin_add_precompiled_header_host(nerin_pch_library PIC ${NERIN_PCH_STANDARD_HEADERS})
@@ -143,7 +148,9 @@ function(nerin_precompile_headers_everywhere)
     get_target_property(sources ${t} SOURCES)
     get_target_property(disabled ${t} DISABLE_PRECOMPILE_HEADERS)
     list(FILTER sources INCLUDE REGEX "\\.c$")
-    if(host OR own OR reused OR sources OR disabled)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    list(FILTER options INCLUDE REGEX "fuzzer")
+    if(host OR own OR reused OR sources OR disabled OR options)
       continue()
     endif()
     get_target_property(split ${t} NERIN_TEST_SPLIT)

@@ -52,7 +52,7 @@ public:
     Object* FindComponent(Nerin::GameObject& go) const override;
 
 private:
-    ScriptingSystemTypeObjectPtr m_Type;
+    [[maybe_unused]] ScriptingSystemTypeObjectPtr m_Type;
     ScriptingClassPtr m_Class;
 };
 

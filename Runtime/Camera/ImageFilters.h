@@ -15,7 +15,7 @@
 class GfxDevice;
 class RenderTexture;
 class Texture;
-struct Vector2f;
+class Vector2f;
 namespace Nerin { class Material; }
 
 class ImageFilters

@@ -51,7 +51,8 @@ public:
         kPresentAfterDraw = 1
     };
 
-    enum ImmediateShapeType
+    // Of a fixed type: a script may pass any number, which draws nothing.
+    enum ImmediateShapeType : int
     {
         kShapeCube = 0,
         kShapeDodecahedron = 1

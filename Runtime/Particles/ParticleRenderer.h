@@ -13,7 +13,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class ParticleEmitter;
-struct MinMaxAABB;
+class MinMaxAABB;
 
 enum ParticleRenderMode
 {

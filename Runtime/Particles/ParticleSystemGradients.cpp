@@ -16,7 +16,7 @@ ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, float t
     const uint32_t count = gradient.keyCount;
     if (count < 2 || count > 16)
         return ColorRGBA32(0xFFFFFFFFU);
-    if (t < 0.0F)
+    if (!(t >= 0.0F)) // NaN too: a particle of no lifetime has no normalized age
         t = 0.0F;
     const float scaled = t > 1.0F ? 65535.0F : t * 65535.0F;
     uint32_t q = uint32_t(scaled + 0.5F);

@@ -163,7 +163,9 @@ void InvalidateChannelStateGL()
 void SetChannelDataGL(const ChannelInfo& channel, const StreamInfo* streams, VertexComponent component, const uint8_t* base)
 {
     const StreamInfo& stream = streams[channel.stream];
-    const uint8_t* pointer = base + stream.offset + channel.offset;
+    // Without a base the pointer is an offset into the bound vertex buffer, made from the integer: adding
+    // to a null pointer is undefined.
+    const uint8_t* pointer = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(base) + stream.offset + channel.offset);
     GLenum type = 0;
     if (channel.format < kChannelFormatCount)
         type = kChannelFormatTypesGL[channel.format];

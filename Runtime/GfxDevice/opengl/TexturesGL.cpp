@@ -212,7 +212,8 @@ bool SkipLevelsForMasterTextureLimit(int levelsToSkip, TextureFormat format, Tex
     out.firstLevel = skip < out.lastLevel ? skip : out.lastLevel;
     for (int level = 0; level < out.firstLevel; ++level)
     {
-        data += CalculateImageSize(width, height, format);
+        if (data != nullptr) // a texture without pixels allocates its levels and stays without
+            data += CalculateImageSize(width, height, format);
         width = Half(width);
         height = Half(height);
     }

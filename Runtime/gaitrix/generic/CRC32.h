@@ -20,6 +20,7 @@ struct crc32_table_t
 };
 
 typedef crc32_table_t<79764919u> crc32;
+extern template struct crc32_table_t<79764919u>;
 
 // The ID of a zero-terminated text.
 uint32_t processCRC32(const char* text);

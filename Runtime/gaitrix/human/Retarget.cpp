@@ -224,7 +224,11 @@ namespace human
         // Nodes between human bones keep their reference rotations relative to their parents.
         for (uint32_t i = 1; i < skeleton->m_Count; ++i)
             if (skeleton->m_Node[i].m_AxesId < 0)
-                workGlobal->m_X[i].q = math::normalise(math::quatMul(workGlobal->m_X[skeleton->m_Node[i].m_ParentId].q, reference->m_X[i].q));
+            {
+                const int32_t parent = skeleton->m_Node[i].m_ParentId;
+                workGlobal->m_X[i].q = parent < 0 ? reference->m_X[i].q
+                                                  : math::normalise(math::quatMul(workGlobal->m_X[parent].q, reference->m_X[i].q));
+            }
         skeleton::SkeletonPoseComputeLocalQ(skeleton, workGlobal, workLocal);
 
         auto align = [&](int32_t bone, int32_t stop) { HumanAlignSkeletonPose(human, sourceGlobal, out, workGlobal, workLocal, bone, stop); };

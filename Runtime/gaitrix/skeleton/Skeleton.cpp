@@ -180,8 +180,15 @@ namespace skeleton
             if (skeleton->m_Count == 0)
                 return;
             Part::Root(global->m_X[0], local->m_X[0]);
+            // A node without a parent below the root is a root of its own, as in the chains below.
             for (uint32_t i = 1; i < skeleton->m_Count; ++i)
-                Part::Global(global->m_X[i], global->m_X[skeleton->m_Node[i].m_ParentId], local->m_X[i]);
+            {
+                const int32_t parent = skeleton->m_Node[i].m_ParentId;
+                if (parent < 0)
+                    Part::Root(global->m_X[i], local->m_X[i]);
+                else
+                    Part::Global(global->m_X[i], global->m_X[parent], local->m_X[i]);
+            }
         }
 
         template<class Part>
@@ -190,7 +197,13 @@ namespace skeleton
             if (skeleton->m_Count == 0)
                 return;
             for (uint32_t i = skeleton->m_Count - 1; i >= 1; --i)
-                Part::Local(local->m_X[i], global->m_X[skeleton->m_Node[i].m_ParentId], global->m_X[i]);
+            {
+                const int32_t parent = skeleton->m_Node[i].m_ParentId;
+                if (parent < 0)
+                    Part::Root(local->m_X[i], global->m_X[i]);
+                else
+                    Part::Local(local->m_X[i], global->m_X[parent], global->m_X[i]);
+            }
             Part::Root(local->m_X[0], global->m_X[0]);
         }
 

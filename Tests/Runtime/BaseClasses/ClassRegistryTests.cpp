@@ -317,7 +317,7 @@ TEST(ClassRegistry, ProduceWithEachCreationMode)
 TEST(ClassRegistry, DuplicateHookRegistrationIsFatalAndLaterHooksWin)
 {
     LogCapture log;
-    static int calls = 0;
+    [[maybe_unused]] static int calls = 0;
     calls = 0;
     RegisterInitializeClassCallback(219, []() { calls += 1; }, nullptr, nullptr, nullptr);
     EXPECT_EQ(0, log.Count("already registered"));

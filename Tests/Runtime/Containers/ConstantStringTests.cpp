@@ -100,7 +100,8 @@ TEST(ConstantString, AssignFromOwnTextAndReuseAfterCleanup)
     EXPECT_EQ(1, ConstantString::AllocatedStringHeader::GetRefCount(name.GetOwnedHeader()));
     EXPECT_EQ(1u, TestAllocator().m_Live.size());
 
-    name = name; // self-assignment keeps the block alive
+    const ConstantString& itself = name;
+    name = itself; // self-assignment keeps the block alive
     EXPECT_STREQ("Crate", name.c_str());
 
     name.cleanup();

@@ -37,7 +37,8 @@ TEST(InputEvent, ACommandNameIsOwnedByEachCopy)
     validate = plain;
     EXPECT_EQ(nullptr, validate.commandName);
     EXPECT_EQ(97, validate.keyCode);
-    source = source;
+    const InputEvent& itself = source;
+    source = itself;
     EXPECT_STREQ("Copy", source.commandName);
     plain = source;
     EXPECT_STREQ("Copy", plain.commandName);

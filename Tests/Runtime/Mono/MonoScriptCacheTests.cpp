@@ -104,8 +104,8 @@ TEST(MonoScriptCache, RejectedMethodsAreReportedAgainstTheScript)
         "Script error: Update() can not be a coroutine.",
         "Script error: Awake() can not take parameters.",
         "Script error: OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be ignored.",
-        "Script error: OnAudioFilterRead.\nThe function parameters have to be of type: Single[] and Int32.\n"
-        "The function will be ignored.",
+        ("Script error: OnAudioFilterRead.\nThe function parameters have to be of type: Single[] and Int32.\n"
+         "The function will be ignored."),
     };
     for (const char* message : expected)
     {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -134,6 +135,10 @@ TEST(MinMaxGradient, FlattenedGradientFollowsTheGradient)
                 EXPECT_LE(std::abs(int(Channel(random, c)) - int(Channel(reference, c))), 3) << "channel " << c << " byte " << b;
         }
     }
+    // A particle of no lifetime has a NaN normalized age: it reads as the start (not a NaN converted to
+    // an integer, which is undefined).
+    EXPECT_EQ(EvaluateOptimizedGradient(optimized.maxGradient, std::nanf("")).GetPacked(),
+              EvaluateOptimizedGradient(optimized.maxGradient, 0.0F).GetPacked());
 }
 
 TEST(MinMaxGradient, InitializeOptimizedFillsTheMinOnlyForTwoGradients)

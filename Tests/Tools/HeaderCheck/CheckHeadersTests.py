@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The header check on small fixture trees: a header missing an include or its guard fails with its name
 and the compiler's first error, the owner's flags are used and its precompiled header is not, test support
-headers take the flags of the target that compiles their folder, and a cached pass is redone once the
-content of a file the header read changes."""
+headers take the flags of the target that compiles their folder, a cached pass is redone once the
+content of a file the header read changes, and with clang the precompiled standard headers hide no
+missing include."""
 import json
 import os
 import stat
@@ -14,6 +15,7 @@ import unittest
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "..",
                                                                   "Tools", "CheckHeaders.py")
 COMPILER = "/usr/bin/c++"
+CLANG = "/usr/bin/clang++"
 
 GOOD_FILES = {
     "Runtime/Core/Types.h": "#pragma once\n#include <cstdint>\nstruct Id { uint32_t value; };\n",
@@ -31,16 +33,17 @@ class Fixture:
     """A source tree with a build folder holding its compile commands and layer map. The compiler is a
     wrapper that records each header check it runs."""
 
-    def __init__(self, files):
+    def __init__(self, files, compiler=COMPILER, wrapper_name="cxx"):
         self.folder = tempfile.TemporaryDirectory()
         self.root = self.folder.name
         self.build = os.path.join(self.root, "build")
         self.log = os.path.join(self.root, "compiles.log")
         for path, text in files.items():
             self.write(path, text)
-        wrapper = os.path.join(self.root, "cxx")
+        wrapper = os.path.join(self.root, "bin", wrapper_name)
+        os.makedirs(os.path.dirname(wrapper))
         with open(wrapper, "w", encoding="utf-8") as f:
-            f.write('#!/bin/sh\necho run >> "%s"\nexec %s "$@"\n' % (self.log, COMPILER))
+            f.write('#!/bin/sh\necho "run $*" >> "%s"\nexec %s "$@"\n' % (self.log, compiler))
         os.chmod(wrapper, os.stat(wrapper).st_mode | stat.S_IXUSR)
         pch = os.path.join(self.build, "CMakeFiles", "pch.dir", "cmake_pch.hxx")
 
@@ -72,11 +75,14 @@ class Fixture:
                                 capture_output=True, text=True)
         return result.returncode, result.stdout.splitlines(), result.stderr
 
-    def compiles(self):
+    def runs(self):
         if not os.path.exists(self.log):
-            return 0
+            return []
         with open(self.log, encoding="utf-8") as f:
-            return len(f.readlines())
+            return f.read().splitlines()
+
+    def compiles(self):
+        return len(self.runs())
 
     def close(self):
         self.folder.cleanup()
@@ -149,6 +155,30 @@ class CheckHeadersTests(unittest.TestCase):
         self.assertEqual(["Runtime/Core/Types.h", "Runtime/Core/Uses.h"], [line.split(": ")[0] for line in out[:2]])
         self.assertEqual(2, f.compiles())
         self.assertEqual(4, (f.run("--no-cache"), f.compiles())[1])
+
+    def test_with_clang_the_precompiled_standard_headers_hide_no_missing_include(self):
+        if not os.path.exists(CLANG):
+            self.skipTest("no clang")
+        files = dict(GOOD_FILES)
+        for name in ("A", "B", "C", "D"):
+            files["Runtime/Core/%s.h" % name] = ("#pragma once\n#include <string>\n#include <vector>\n"
+                                                 "std::vector<std::string> %s();\n" % name)
+        # <vector> through an engine header, <string> missing.
+        files["Runtime/Core/Vectors.h"] = "#pragma once\n#include <vector>\nstd::vector<int> Ints();\n"
+        files["Runtime/Core/NoString.h"] = '#pragma once\n#include "Runtime/Core/Vectors.h"\nstd::string Name();\n'
+        f = Fixture(files, CLANG, "clang++")
+        self.addCleanup(f.close)
+        code, out, _ = f.run()
+        self.assertEqual(1, code, out)
+        self.assertEqual(2, len(out), out)
+        self.assertTrue(out[0].startswith("Runtime/Core/NoString.h: "), out)
+        self.assertIn("string", out[0])
+        # <vector> and <string> are precompiled once and taken by the four headers that name both; the
+        # others (NoString.h too) compile without them, and nothing is compiled twice.
+        runs = f.runs()
+        self.assertEqual(1, sum("c++-header" in r for r in runs), runs)
+        self.assertEqual(4, sum("-include-pch" in r for r in runs), runs)
+        self.assertEqual(9, sum("-fsyntax-only" in r for r in runs), runs)
 
     def test_an_unusable_build_folder_is_an_error_not_a_pass(self):
         with tempfile.TemporaryDirectory() as folder:

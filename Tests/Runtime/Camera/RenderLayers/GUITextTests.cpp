@@ -249,7 +249,6 @@ protected:
     {
         const RecordingTextDraws::Draw& draw = draws.draws.back();
         const float left = alignment == 0 ? 0.0F : alignment == 1 ? -kW / 2.0F : -kW;
-        Matrix4x4f projectionToWindow;
         const Matrix4x4f clip = draw.projection * draw.view;
         float xs[2], ys[2];
         for (int i = 0; i < 2; ++i)

@@ -5,6 +5,7 @@
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
@@ -198,7 +199,8 @@ TEST_F(TextureUploadTest, MasterTextureLimitSkipsTopLevels)
     gGraphicsCaps.videoMemoryMB = 512.0f;
     for (const auto& c : cases)
     {
-        const uint8_t* data = nullptr;
+        const std::vector<uint8_t> pixels(size_t(c.size) * c.size * 8); // every level of the chain fits
+        const uint8_t* data = pixels.data();
         const uint8_t* start = data;
         int width = c.size, height = c.size;
         MipLevelSelection levels;

@@ -113,6 +113,28 @@ TEST(SkeletonPose, GlobalAndLocalRoundTripsAgainstGLM)
         ExpectXformNear(back->m_X[i], f.local->m_X[i], 1e-4F, "in place local " + std::to_string(i));
 }
 
+// A node below the root without a parent (a skeleton read from a file, or a builder's broken chain) is a
+// root of its own in the whole-pose conversions, as in the chain ones; its subtree hangs from it.
+TEST(SkeletonPose, ANodeWithoutParentBelowTheRootIsARootOfItsOwn)
+{
+    SkeletonFixture f;
+    f.skeleton->m_Node[4].m_ParentId = -1;
+    SkeletonPoseComputeGlobal(f.skeleton, f.local, f.global);
+    ExpectXformNear(f.global->m_X[4], f.local->m_X[4], 0.0F, "parentless node");
+    ExpectXformNear(f.global->m_X[5], GlmCompose(f.local->m_X[4], f.local->m_X[5]), 2e-5F, "its child");
+
+    SkeletonPose* back = CreateSkeletonPose(f.skeleton, f.allocator);
+    SkeletonPoseComputeLocal(f.skeleton, f.global, back);
+    for (int i = 0; i < 8; ++i)
+        ExpectXformNear(back->m_X[i], f.local->m_X[i], 1e-4F, "round trip " + std::to_string(i));
+
+    SkeletonPoseCopy(f.local, back);
+    SkeletonPoseComputeGlobalQ(f.skeleton, f.local, back);
+    ExpectSameRotation(back->m_X[4].q, f.local->m_X[4].q, 0.0F);
+    SkeletonPoseComputeLocalQ(f.skeleton, back, back);
+    ExpectSameRotation(back->m_X[4].q, f.local->m_X[4].q, 0.0F);
+}
+
 TEST(SkeletonPose, ChainConversionsRecomputeOnlyTheirChain)
 {
     SkeletonFixture f;
