@@ -127,8 +127,9 @@ endfunction()
 # nerin_precompile_headers_everywhere(): every library, tool, benchmark and test program takes the
 # precompiled headers of its kind: libraries are position-independent code (-fPIC), programs
 # position-independent executables (-fPIE), and test programs also take Google Test. Targets that bring
-# their own precompiled headers keep them. Only with GCC, which falls back to the headers' text when a
-# target's flags do not fit (clang refuses the compile instead, as the fuzzers' own flags would make it).
+# their own precompiled headers keep them. GCC falls back to the headers' text when a target's flags do
+# not fit; clang refuses the compile instead, so targets with sanitizer flags of their own (the fuzzers)
+# and fuzz-coverage builds go without.
 function(nerin_precompile_headers_everywhere)
   if(NOT NERIN_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$" OR NERIN_FUZZ_COVERAGE)
     return()
