@@ -11,16 +11,11 @@ bash Tools/setup.sh
 
 BUILD_DIR=${NERIN_TEST_BUILD_DIR:-build/test}
 JOBS=${NERIN_JOBS:-$(nproc)}
-# The address and undefined-behaviour build is compiled with clang: its instrumented code takes little
-# more than half of gcc's compile time, and its checks also cover arithmetic on null pointers,
-# out-of-range enum loads and float-to-integer overflow. The ThreadSanitizer build stays with the
-# system's compiler (gcc), so that the engine's operator new is the one its programs run (clang links its
-# ThreadSanitizer runtime statically, with an operator new of its own) and both compilers build the code.
-# NERIN_TEST_CC/NERIN_TEST_CXX and NERIN_TSAN_CC/NERIN_TSAN_CXX choose others.
+# The sanitizer builds are compiled with clang: its instrumented code takes little more than half of
+# gcc's compile time, and its undefined-behaviour checks also cover arithmetic on null pointers,
+# out-of-range enum loads and float-to-integer overflow. NERIN_TEST_CC/NERIN_TEST_CXX choose others.
 TEST_CC=${NERIN_TEST_CC:-clang}
 TEST_CXX=${NERIN_TEST_CXX:-clang++}
-TSAN_CC=${NERIN_TSAN_CC:-cc}
-TSAN_CXX=${NERIN_TSAN_CXX:-c++}
 
 SECONDS=0
 cmake -S . -B "$BUILD_DIR" -G Ninja \
@@ -53,7 +48,7 @@ TSAN_LOG=$TSAN_DIR/build_and_test.log
   set -e
   renice -n 10 -p "$BASHPID" > /dev/null || true
   cmake -S . -B "$TSAN_DIR" -G Ninja \
-    -DCMAKE_C_COMPILER="$TSAN_CC" -DCMAKE_CXX_COMPILER="$TSAN_CXX" \
+    -DCMAKE_C_COMPILER="$TEST_CC" -DCMAKE_CXX_COMPILER="$TEST_CXX" \
     -DCMAKE_BUILD_TYPE=Debug \
     -DNERIN_SANITIZE=thread -DNERIN_BATCH_SIZE=${NERIN_BATCH_SIZE:-16}
   cmake --build "$TSAN_DIR" -j "$JOBS" --target "${TSAN_PROGRAMS[@]}"

@@ -14,10 +14,16 @@ if(NERIN_SANITIZE)
   # position-independent program relocates one by one at each start (a third of a test program's size,
   # and half its start-up time); linked at a fixed address they need no relocation at all.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
-  # clang links its ThreadSanitizer runtime statically, with operator new and delete of its own beside
-  # the engine's: the runtime's pair is taken, and allocations still meet their own release.
+  # clang++ links its ThreadSanitizer runtime statically, ahead of the program's objects, with an
+  # operator new and delete of its own that would take the engine's place. Linked through the C driver,
+  # with the C++ library named, the runtime comes without them: the engine's pair is the program's, as
+  # with gcc's shared runtime.
   if(NERIN_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_link_options(-Wl,--allow-multiple-definition)
+    if(NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "A ThreadSanitizer build with clang++ links through clang: set CMAKE_C_COMPILER to clang")
+    endif()
+    set(CMAKE_CXX_LINK_EXECUTABLE
+      "${CMAKE_C_COMPILER} <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> -lstdc++ -lm")
   endif()
   # gcc warns at every inlined std::atomic_thread_fence that ThreadSanitizer does not model fences; an
   # order that rests on a fence alone shows up as a reported race anyway, so the warning (once per file
