@@ -3,19 +3,22 @@
 
 Two measurements:
   - the benchmarks of a Release build with benchmarks (-DNERIN_BUILD_BENCHMARKS=ON): AudioMixBenchmarks'
-    32 3D stereo voices at 44.1 kHz (BM_KitMixOf3DVoices/32), 32 mono ones and 32 2D voices at the output
-    rate, beside the plain loop of 32 stereo voices in the same run (BM_PlainMixOfStereoVoicesAtTheOutputRate),
-    medians of --rounds repetitions on one processor (--cpu);
+    32 3D stereo voices at 44.1 kHz (BM_KitMixOf3DVoices/32), the same beside a busy main thread on a
+    second processor (--busy-cpu) and from cold caches, 32 mono ones and 32 2D voices at the output rate,
+    beside the plain loop of 32 stereo voices in the same run (BM_PlainMixOfStereoVoicesAtTheOutputRate,
+    warm or from cold caches), medians of --rounds repetitions on one processor (--cpu);
   - the player doing the same work: a level of 32 looping 3D sources (each its own one-second stereo clip
     at 44.1 kHz, on a circle of radius 10 around the listener) played in batch mode on SDL's dummy audio
-    driver, pinned to --player-cpus; the CPU of each of its threads is read from /proc/<pid>/task/*/stat
-    while the audio clock runs 12 seconds, and the audio threads' (SDL's "SDLAudio..." and the kit's) is
-    printed in ms per second of sound, after the first two seconds.
+    driver, pinned to --player-cpus; the CPU each of its threads ran is read from
+    /proc/<pid>/task/*/schedstat (to the nanosecond; stat's times are whole 10 ms ticks) while the audio
+    clock runs 12 seconds, and the audio threads' (SDL's "SDLAudio...", the kit's "AudioKit...") is
+    printed in ms per second of sound, after the first two seconds. The main thread is "main"; threads
+    without a name of their own carry the program's ("NerinPlayer").
 With --before-benchmarks and --before-player (programs of another build, for instance copies made before a
 change) each round runs the two builds one after the other, so that both see the same load. The load
 average is printed before and after.
 
-    python3 Tools/audio_mix_figures.py [--build build/release] [--rounds 5] [--cpu N] [--player-cpus 7,8]
+    python3 Tools/audio_mix_figures.py [--build build/release] [--rounds 5] [--cpu N] [--busy-cpu M] [--player-cpus 7,8]
         [--before-benchmarks PROGRAM] [--before-player PROGRAM] [--no-benchmarks] [--no-player]
 """
 import argparse
@@ -36,9 +39,15 @@ TARGET_FLOOR_RATIO = 1.5
 VOICES = 32
 HERE = os.path.dirname(os.path.abspath(__file__))
 MANAGERS = "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13"
-BENCHMARKS = ["BM_KitMixOf3DVoices/32", "BM_KitMixOf3DMonoVoices/32", "BM_KitMixOf2DVoicesAtTheOutputRate/32",
-              "BM_PlainMixOfStereoVoicesAtTheOutputRate/32"]
-FLOOR = BENCHMARKS[-1]
+# Each benchmark beside the floor it is compared with. The cold-cache ones evict the caches between blocks
+# (as a player's audio thread finds them after 21 ms of other work); the busy main thread's runs on a
+# second processor (--busy-cpu) and takes the kit's lock over and over as a player's main thread does
+# in batch mode.
+FLOOR = "BM_PlainMixOfStereoVoicesAtTheOutputRate/32"
+COLD_FLOOR = "BM_PlainMixOfStereoVoicesAtTheOutputRateFromColdCaches/32/iterations:1000"
+BENCHMARKS = [("BM_KitMixOf3DVoices/32", FLOOR), ("BM_KitMixOf3DVoicesFromColdCaches/32/iterations:1000", COLD_FLOOR),
+              ("BM_KitMixOf3DMonoVoices/32", FLOOR), ("BM_KitMixOf2DVoicesAtTheOutputRate/32", FLOOR), (FLOOR, None), (COLD_FLOOR, None)]
+BUSY = "BM_KitMixOf3DVoicesBesideABusyMainThread/32/iterations:1000"
 
 
 def load():
@@ -46,34 +55,47 @@ def load():
     return "load average %.1f %.1f %.1f on %d processors" % (one, five, fifteen, os.cpu_count())
 
 
-def run_benchmarks(program, cpu):
-    """ms of CPU per second of sound of each benchmark, one run each."""
-    out = subprocess.run(["taskset", "-c", str(cpu), program, "--benchmark_filter=^(" + "|".join(BENCHMARKS) + ")$",
-                          "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
-    return {b["name"]: b["ms/s"] for b in json.loads(out)["benchmarks"]}
+def run_benchmarks(program, cpus, names):
+    """ms of CPU per second of sound of each of `names` the program has, one run each."""
+    out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_filter=^(" + "|".join(names) + ")$", "--benchmark_format=json"],
+                         check=True, capture_output=True, text=True).stdout
+    if not out.strip():
+        return {}  # an older build without them
+    return {b["name"]: b["ms/s"] for b in json.loads(out)["benchmarks"] if "ms/s" in b}
 
 
 def benchmarks(args):
     program = os.path.join(args.build, "Tests/Benchmarks/Audio/AudioMixBenchmarks")
+    single = [n for n, _ in BENCHMARKS]
     runs = {"after": [], "before": []}
     for _ in range(args.rounds):
-        if args.before_benchmarks:
-            runs["before"].append(run_benchmarks(args.before_benchmarks, args.cpu))
-        runs["after"].append(run_benchmarks(program, args.cpu))
-    print("Benchmarks (median of %d rounds, ms of CPU per second of sound, processor %d):" % (args.rounds, args.cpu))
+        for which, path in (("before", args.before_benchmarks), ("after", program)):
+            if path:
+                r = run_benchmarks(path, str(args.cpu), single)
+                r.update(run_benchmarks(path, "%d,%d" % (args.cpu, args.busy_cpu), [BUSY]))
+                runs[which].append(r)
+    print("Benchmarks (median of %d rounds, ms of CPU per second of sound, processor %d; the busy main thread on %d):" %
+          (args.rounds, args.cpu, args.busy_cpu))
     misses = 0
+    rows = BENCHMARKS[:1] + [(BUSY, FLOOR)] + BENCHMARKS[1:]
     for which in ("before", "after"):
         if not runs[which]:
             continue
-        medians = {n: statistics.median(r[n] for r in runs[which]) for n in BENCHMARKS}
-        for name in BENCHMARKS:
-            row = "  %-6s %-46s %6.2f ms/s" % (which, name, medians[name])
-            if name == FLOOR:
-                row += "   (the floor)"
-            else:
-                row += "   %.2f x the floor" % (medians[name] / medians[FLOOR])
-            if name == BENCHMARKS[0]:
-                ok = medians[name] <= TARGET_MS or medians[name] / medians[FLOOR] <= TARGET_FLOOR_RATIO
+        medians = {}
+        for name, _ in rows:
+            values = [r[name] for r in runs[which] if name in r]
+            if values:
+                medians[name] = statistics.median(values)
+        for name, floor in rows:
+            if name not in medians:
+                continue
+            row = "  %-6s %-66s %6.2f ms/s" % (which, name, medians[name])
+            if floor is None:
+                row += "   (a floor)"
+            elif floor in medians:
+                row += "   %.2f x %s" % (medians[name] / medians[floor], "the cold floor" if floor == COLD_FLOOR else "the floor")
+            if name == BENCHMARKS[0][0] and floor in medians:
+                ok = medians[name] <= TARGET_MS or medians[name] / medians[floor] <= TARGET_FLOOR_RATIO
                 row += "; target %.1f ms/s or %.1f x the floor: %s" % (TARGET_MS, TARGET_FLOOR_RATIO, "meets" if ok else "MISSES")
                 misses += 0 if ok or which == "before" else 1
             print(row)
@@ -127,8 +149,9 @@ def make_app(player, build, scratch):
 
 
 def thread_times(pid):
-    """CPU seconds of each thread of `pid` by thread id, with its name."""
-    ticks = os.sysconf("SC_CLK_TCK")
+    """By thread id: its name ("main" for the main thread), the CPU seconds it ran (from
+    /proc/<pid>/task/<tid>/schedstat, to the nanosecond) and its user and system clock ticks (from stat, whose
+    times are whole ticks of 10 ms: only their ratio is used, for the kernel's share)."""
     times = {}
     try:
         tasks = os.listdir("/proc/%d/task" % pid)
@@ -138,11 +161,13 @@ def thread_times(pid):
         try:
             with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
                 stat = f.read()
-        except OSError:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                ran = int(f.read().split()[0]) / 1e9
+        except (OSError, ValueError, IndexError):
             continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        name = "main" if tid == str(pid) else stat[stat.index("(") + 1:stat.rindex(")")]
         fields = stat[stat.rindex(")") + 2:].split()
-        times[tid] = (name, int(fields[11]) / ticks, int(fields[12]) / ticks)
+        times[tid] = (name, ran, int(fields[11]), int(fields[12]))
     return times
 
 
@@ -166,9 +191,9 @@ def play(player, args, scratch):
             process.wait()
             sys.exit("the level did not finish in two minutes; see " + log)
         if now - started >= 2.0:
-            for tid, (name, user, system) in thread_times(process.pid).items():
-                first.setdefault(tid, (name, now, user, system))
-                last[tid] = (name, now, user, system)
+            for tid, (name, ran, user, system) in thread_times(process.pid).items():
+                first.setdefault(tid, (name, now, ran, user, system))
+                last[tid] = (name, now, ran, user, system)
         time.sleep(0.1)
     playing = done = None
     with open(log, errors="replace") as f:
@@ -186,13 +211,18 @@ def play(player, args, scratch):
     # ms per second of the thread's own span (threads that ran less than a second are left out), and
     # of those the kernel's.
     by_name = {}
-    for tid, (name, now, user, system) in last.items():
-        _, then, user0, system0 = first[tid]
+    for tid, (name, now, ran, user, system) in last.items():
+        _, then, ran0, user0, system0 = first[tid]
         if now - then < 1.0:
             continue
+        ms = 1000.0 * (ran - ran0) / (now - then)
+        ticks = user + system - user0 - system0
         total, kernel = by_name.get(name, (0.0, 0.0))
-        by_name[name] = (total + 1000.0 * (user + system - user0 - system0) / (now - then), kernel + 1000.0 * (system - system0) / (now - then))
+        by_name[name] = (total + ms, kernel + (ms * (system - system0) / ticks if ticks > 0 else 0.0))
     return by_name
+
+
+PROGRAM = "NerinPlayer"
 
 
 def is_audio(name):
@@ -220,8 +250,11 @@ def player(args):
             if is_audio(name) or medians[name] >= 1.0:
                 print("  %-6s thread %-16s %7.2f ms/s (kernel %.2f)%s" % (which, name, medians[name], kernel[name],
                                                                     "  (audio)" if is_audio(name) else ""))
+        unnamed = statistics.median(sum(v[0] for n, v in r.items() if is_audio(n) or n == PROGRAM) for r in runs[which])
         ok = audio <= TARGET_MS
         print("  %-6s audio threads           %7.2f ms/s   target %.1f ms/s: %s" % (which, audio, TARGET_MS, "meets" if ok else "MISSES"))
+        # Builds before the kit named its stream thread count it here only.
+        print("  %-6s audio and unnamed ones  %7.2f ms/s" % (which, unnamed))
         misses += 0 if ok or which == "before" else 1
     return misses
 
@@ -231,12 +264,18 @@ def main():
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
+    parser.add_argument("--busy-cpu", type=int, default=None, help="the busy main thread's processor (default: the next one)")
     parser.add_argument("--player-cpus", default=None)
     parser.add_argument("--before-benchmarks")
     parser.add_argument("--before-player")
     parser.add_argument("--no-benchmarks", action="store_true")
     parser.add_argument("--no-player", action="store_true")
     args = parser.parse_args()
+    if args.busy_cpu is None:
+        allowed = sorted(os.sched_getaffinity(0))
+        above = [c for c in allowed if c > args.cpu]
+        below = [c for c in allowed if c < args.cpu]
+        args.busy_cpu = above[0] if above else (below[-1] if below else args.cpu)
     if args.player_cpus is None:
         cpus = sorted(os.sched_getaffinity(0))
         args.player_cpus = ",".join(str(c) for c in cpus[-2:])

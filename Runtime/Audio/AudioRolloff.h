@@ -3,11 +3,16 @@
 // thread keeps changing the owning source's settings and curve. So the mixer never reads the source
 // itself: the source publishes an immutable copy of its rolloff settings after each change
 // (AudioRolloffPublisher::Publish, main thread), and the rolloff callback reads the latest copy, which
-// stays alive for as long as the callback holds it. The manager's rolloff scale is published the same way.
+// stays alive for as long as the callback holds it. The logarithmic and linear rolloffs need only the
+// mode and the two distances: those are published beside the copy under a sequence count as well, so
+// that the mixer reads them without a lock or a reference to count (every 3D channel's every block asks).
+// The manager's rolloff scale is published the same way.
 //
 // A kit channel's user data names its owner: null for a channel the engine did not tag (silent under
 // the callback), an AudioChannelOwner, or an AudioOneShotRecord with the lowest address bit set.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -42,11 +47,19 @@ public:
     void Publish(const AudioRolloffSettings& settings);
     // Any thread: the latest published copy, never null.
     std::shared_ptr<const AudioRolloffSettings> Read() const;
+    // Any thread: the gain at `distance` by the latest published settings, before clamping (as
+    // CalculateVolumeModifierForDistance gives it for Read()'s copy).
+    float GainAt(float rolloffScale, float distance) const;
 
 private:
-    // Held only to swap or copy the pointer: a copy is made and dropped outside it.
+    // Held to swap or copy the pointer and to write the plain settings: a copy is made and dropped
+    // outside it.
     mutable std::mutex m_Mutex;
     std::shared_ptr<const AudioRolloffSettings> m_Published;
+    // The published mode and distances; odd while they are being written.
+    std::atomic<uint32_t> m_Sequence{0};
+    std::atomic<int> m_Mode;
+    std::atomic<float> m_MinDistance, m_MaxDistance;
 };
 
 // What a tagged channel's user data points at.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <pthread.h>
 
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/AudioKit/KitMemory.h"
@@ -71,6 +72,7 @@ namespace
     private:
         void Run()
         {
+            pthread_setname_np(pthread_self(), "AudioKitOutput");
             while (m_Running.load())
             {
                 m_Source->MixFrames(m_Block.data(), m_BlockFrames);

@@ -437,6 +437,8 @@ private:
     static void RecordFrames(KitVector<float>& ring, uint64_t written, const float* frames, int count, int channels, float gain);
 
     void StreamThreadMain();
+    // Whether the stream list holds any stream (released ones until FillStreams drops them).
+    bool HasStreams();
     // One decoding pass over every stream (the stream thread's, or Update's without one); no kit lock.
     void FillStreams();
 

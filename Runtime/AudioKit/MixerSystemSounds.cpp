@@ -125,8 +125,16 @@ int MixerSystem::CreateSound(const void* nameOrData, uint32_t mode, const AudioK
         stream->decoder = std::move(decoder);
         stream->loop = (data->mode & kAudioKitLoopNormal) != 0;
         data->stream = stream;
-        std::lock_guard<std::mutex> listLock(m_StreamListMutex);
-        m_Streams.push_back(stream);
+        {
+            std::lock_guard<std::mutex> listLock(m_StreamListMutex);
+            m_Streams.push_back(stream);
+        }
+        // The stream thread may be asleep for want of streams; taking its lock first makes sure it is
+        // either waiting or yet to look at the list.
+        {
+            std::lock_guard<std::mutex> wake(m_StreamWakeMutex);
+        }
+        m_StreamWake.notify_all();
     }
     else if ((mode & kAudioKitCreateCompressedSample) != 0)
     {

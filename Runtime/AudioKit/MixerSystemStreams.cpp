@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace audiokit
 {
 void StreamState::FillLocked()
@@ -81,8 +83,15 @@ void MixerSystem::FillStreams()
     }
 }
 
+bool MixerSystem::HasStreams()
+{
+    std::lock_guard<std::mutex> listLock(m_StreamListMutex);
+    return !m_Streams.empty();
+}
+
 void MixerSystem::StreamThreadMain()
 {
+    pthread_setname_np(pthread_self(), "AudioKitStream");
     std::unique_lock<std::mutex> wakeLock(m_StreamWakeMutex);
     while (m_StreamThreadRunning)
     {
@@ -90,6 +99,9 @@ void MixerSystem::StreamThreadMain()
         FillStreams();
         wakeLock.lock();
         m_StreamWake.wait_for(wakeLock, std::chrono::milliseconds(5), [this] { return !m_StreamThreadRunning; });
+        // With no stream to decode it sleeps until one is made (CreateSound wakes it) rather than
+        // waking every 5 ms for nothing.
+        m_StreamWake.wait(wakeLock, [this] { return !m_StreamThreadRunning || HasStreams(); });
     }
 }
 } // namespace audiokit

@@ -1,6 +1,8 @@
 // Distance rolloff: the gains of the three modes, the callback's owners, and the mixer reading a source's
 // published copy while the main thread keeps changing the curve.
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -76,11 +78,44 @@ TEST(AudioRolloff, GainsOfTheThreeModes)
         {Settings(2, 1.0F, 10.0F, halfway), 1.0F, 50.0F, 0.0F},
         {Settings(7, 1.0F, 10.0F), 1.0F, 5.0F, 1.0F},
     };
+    AudioRolloffPublisher publisher;
     for (const Case& c : kCases)
     {
         const float gain = std::clamp(CalculateVolumeModifierForDistance(c.settings, c.scale, c.distance), 0.0F, 1.0F);
         EXPECT_NEAR(gain, c.gain, 1e-6F) << "mode " << c.settings.mode << " distance " << c.distance;
+        // The mixer's read of the published settings (the plain modes without the lock) agrees.
+        publisher.Publish(c.settings);
+        EXPECT_NEAR(std::clamp(publisher.GainAt(c.scale, c.distance), 0.0F, 1.0F), c.gain, 1e-6F) << "published mode " << c.settings.mode << " distance " << c.distance;
     }
+}
+
+// A reader never mixes the mode and distances of two publications: at distance 4 each of these settings
+// gives its own gain, and a mode read with another's distances gives none of them.
+TEST(AudioRolloff, GainReadWhileTheModeAndDistancesChangeIsAlwaysOnePublicationsGain)
+{
+    const std::vector<Keyframe> halfway = {Keyframe(0.0F, 1.0F), Keyframe(1.0F, 0.0F)};
+    const AudioRolloffSettings kSettings[] = {Settings(0, 2.0F, 500.0F), Settings(1, 1.0F, 9.0F), Settings(2, 1.0F, 10.0F, halfway)};
+    const float kGains[] = {0.5F, 0.625F, CalculateVolumeModifierForDistance(kSettings[2], 1.0F, 4.0F)};
+    ASSERT_GT(std::fabs(kGains[2] - kGains[0]), 0.01F);
+    ASSERT_GT(std::fabs(kGains[2] - kGains[1]), 0.01F);
+    AudioRolloffPublisher publisher;
+    publisher.Publish(kSettings[0]);
+    std::atomic<bool> done{false};
+    std::atomic<int> strays{0}, reads{0};
+    std::thread reader([&] {
+        while (!done.load() || reads.load() < 1000)
+        {
+            const float gain = publisher.GainAt(1.0F, 4.0F);
+            if (std::fabs(gain - kGains[0]) > 1e-6F && std::fabs(gain - kGains[1]) > 1e-6F && std::fabs(gain - kGains[2]) > 1e-6F)
+                ++strays;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 20000; ++i)
+        publisher.Publish(kSettings[i % 3]);
+    done = true;
+    reader.join();
+    EXPECT_EQ(strays.load(), 0) << "of " << reads.load() << " reads";
 }
 
 TEST(AudioRolloff, CallbackFindsTheOwnerOfSourceAndOneShotChannelsAndSilencesUntaggedOnes)
