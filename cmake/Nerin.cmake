@@ -33,6 +33,14 @@ if(NERIN_SANITIZE)
   endif()
 endif()
 
+# The libFuzzer programs (clang only): built with every clang build unless NERIN_BUILD_FUZZERS=OFF, which
+# the test script sets (they are run by hand, not by the tests).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  option(NERIN_BUILD_FUZZERS "Build the libFuzzer programs" ON)
+else()
+  set(NERIN_BUILD_FUZZERS OFF)
+endif()
+
 # Fuzz builds (clang only): every library carries libFuzzer's coverage instrumentation, so that the fuzz
 # targets see the edges of the code they drive and not only their own. Configure such a build with
 # -DNERIN_FUZZ_COVERAGE=ON -DNERIN_SANITIZE=address.

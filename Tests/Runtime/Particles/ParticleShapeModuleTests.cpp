@@ -56,15 +56,26 @@ std::string Lines(const ParticleSystemParticles& ps)
     return out;
 }
 
-::testing::AssertionResult Model(const std::string& head, const ParticleSystemParticles& ps)
+// A case of the model: its name and settings, then its particles.
+std::string ModelCase(const std::string& head, const ParticleSystemParticles& ps)
 {
-    const std::string text = head + "\n" + Lines(ps);
+    return head + "\n" + Lines(ps);
+}
+
+// Checks the cases in one run of the model (a failure names its case).
+::testing::AssertionResult ModelCases(const std::string& text)
+{
     PythonScriptRun run;
     ::testing::AssertionResult result =
         run.Run(std::string(NERIN_PARTICLE_TEST_SCRIPTS) + "/shape_model.py", "", std::vector<uint8_t>(text.begin(), text.end()));
     if (!result)
         return result << run.OutputText();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Model(const std::string& head, const ParticleSystemParticles& ps)
+{
+    return ModelCases(ModelCase(head, ps));
 }
 
 ShapeModule MakeShape(int type, float radius = 2.0F, float angle = 25.0F, float length = 5.0F)
@@ -123,6 +134,7 @@ TEST(ParticleShapeModule, PlacementsFollowTheIntendedDistributions)
                           {4, 0, "cone"},        {4, 25, "cone"},    {4, 90, "cone"},       {7, 0, "edge"},
                           {7, 90, "edge"},       {8, 0, "volume"},   {8, 90, "volume"},     {9, 0, "volumeshell"},
                           {9, 90, "volumeshell"}};
+    std::string models;
     for (const Case& c : cases)
     {
         ShapeModule shape = MakeShape(c.type, 2.0F, c.angle, 5.0F);
@@ -135,7 +147,7 @@ TEST(ParticleShapeModule, PlacementsFollowTheIntendedDistributions)
             std::snprintf(head, sizeof(head), "%s 2 %g", c.name, c.angle);
         else
             std::snprintf(head, sizeof(head), "%s 2 %g 5", c.name, c.angle);
-        EXPECT_TRUE(Model(head, run.ps)) << head;
+        models += ModelCase(head, run.ps);
         ExpectInsideBounds(shape, run, 0.0F);
         ExpectInsideBounds(shape, run, 3.0F);
     }
@@ -146,13 +158,14 @@ TEST(ParticleShapeModule, PlacementsFollowTheIntendedDistributions)
     box.boxZ = 6.0F;
     ShapeRun run;
     Emit(box, run, kEmissions);
-    EXPECT_TRUE(Model("box 2 4 6", run.ps));
+    models += ModelCase("box 2 4 6", run.ps);
     ExpectInsideBounds(box, run, 3.0F);
 
     // A box (2, 0, 0) is a line along x.
     box.boxY = box.boxZ = 0.0F;
     Emit(box, run, kEmissions);
-    EXPECT_TRUE(Model("box 2 0 0", run.ps));
+    models += ModelCase("box 2 0 0", run.ps);
+    EXPECT_TRUE(ModelCases(models));
 }
 
 TEST(ParticleShapeModule, RandomDirectionSpreadsUniformlyAndTheConeDrawsItsOwn)

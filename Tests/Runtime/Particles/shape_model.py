@@ -1,6 +1,6 @@
 # The intended placement of the shape module's particles, checked with scipy.stats: reads one case name
-# and its settings on the first line, then one particle per line "px py pz dx dy dz" (offset from the
-# emitter and unit start direction). Kolmogorov-Smirnov tests for continuous distributions, chi-square
+# and its settings on a line, then one particle per line "px py pz dx dy dz" (offset from the emitter and
+# unit start direction); a line that starts with a letter begins the next case. Kolmogorov-Smirnov tests for continuous distributions, chi-square
 # for the choice of mesh vertices, triangles and edges, exact relations where the shape fixes them.
 # Prints "ok" or the failed checks and exits with 1.
 import sys
@@ -39,11 +39,10 @@ def chi_square(counts, expected_share, what):
     check(p > ALPHA, "%s: counts %s against %s (chi-square p = %g)" % (what, counts.tolist(), expected.tolist(), p))
 
 
-def main():
-    lines = sys.stdin.read().split("\n")
-    head = lines[0].split()
+def check_case(head_line, data_lines):
+    head = head_line.split()
     case, args = head[0], [float(x) for x in head[1:]]
-    data = np.array([[float(x) for x in l.split()] for l in lines[1:] if l.strip()], dtype=np.float64)
+    data = np.array([[float(x) for x in l.split()] for l in data_lines if l.strip()], dtype=np.float64)
     p, d = data[:, 0:3], data[:, 3:6]
     r = np.linalg.norm(p, axis=1)
     rho = np.linalg.norm(p[:, 0:2], axis=1)
@@ -138,6 +137,19 @@ def main():
     else:
         failures.append("unknown case " + case)
 
+
+def main():
+    cases = []
+    for line in sys.stdin.read().split("\n"):
+        if line[:1].isalpha():
+            cases.append((line, []))
+        elif cases:
+            cases[-1][1].append(line)
+    for head_line, data_lines in cases:
+        before = len(failures)
+        check_case(head_line, data_lines)
+        if len(cases) > 1:
+            failures[before:] = ["%s: %s" % (head_line, f) for f in failures[before:]]
     if failures:
         print("\n".join(failures))
         sys.exit(1)
