@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Set-up, build and every test, in a sanitizer build (address and undefined behaviour, with clang), the
 # benchmarks compiled for errors only (-fsyntax-only: they keep compiling, and are neither generated nor
-# linked), the fuzzers (run by hand) left out, sixteen sources to a batch (each batch of eight lies inside one of sixteen, so a clash of file-local names
-# in the default batches shows here too); then the threaded-loading tests under ThreadSanitizer, whose build
-# runs beside the sanitizer tests. Ends with where the time went (Tools/build_timings.py).
+# linked), the fuzzers (run by hand) left out, sixteen sources to a batch (each batch of eight lies inside
+# one of sixteen, so a clash of file-local names in the default batches shows here too); then the
+# threaded-loading tests under ThreadSanitizer, whose build runs beside the sanitizer tests. Ends with
+# where the time went (Tools/build_timings.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
