@@ -233,6 +233,30 @@ TEST(GameScriptCorpus, ScriptsAddedFromCodeBringTheirRequiredComponents)
     EXPECT_NEAR(31.4, NumberAfter(log, "Rocket apex "), 1.5) << log;
 }
 
+// Shaders are found by the names they declare: a ghost's material switches to the transparent shader
+// another material of the level uses, and a primitive made from code is drawn with the level's diffuse
+// shader, not the error shader.
+TEST(GameScriptCorpus, ShadersOfTheLevelAreFoundByName)
+{
+    PlayerSandbox sandbox;
+    for (const char* shader : { "Diffuse.shader", "Transparent-Diffuse.shader" })
+    {
+        std::error_code copyError;
+        fs::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/" + shader, sandbox.Root() + "/" + shader, copyError);
+        ASSERT_FALSE(copyError) << shader << ": " << copyError.message();
+    }
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            std::string(kFloor) + "material Solid\n  shader Diffuse.shader\n"
+                                                "material Glass\n  shader Transparent-Diffuse.shader\n"
+                                                "gameobject Window\n  position 3 1 0\n  meshfilter quad\n  meshrenderer Glass\n"
+                                                "gameobject Ghost\n  position 0 0.5 0\n  meshfilter cube\n  meshrenderer Solid\n"
+                                                "  script CorpusScripts.dll GhostFade\n" +
+                                                kWatch,
+                                            "frames=60");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.find("GhostFade: Ghost is drawn with Transparent/Diffuse, its marker with Diffuse\n")) << log;
+}
+
 // A spawner copies its hidden template five times around itself; a coin picked up by a falling ball
 // scores through SendMessageUpwards on the ball's parent, whose GUI text shows it.
 TEST(GameScriptCorpus, SpawnersAndPickups)

@@ -1,6 +1,7 @@
 #include "Tools/SerializedFileWriter/SceneAssets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -287,6 +288,56 @@ bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescrip
     return true;
 }
 }  // namespace
+
+namespace
+{
+// Past spaces, line breaks and comments from `at`; npos inside a comment that never closes.
+size_t SkipShaderBlanks(const std::string& text, size_t at)
+{
+    while (at < text.size())
+    {
+        const char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            ++at;
+        else if (text.compare(at, 2, "//") == 0)
+        {
+            at = text.find('\n', at);
+            if (at == std::string::npos)
+                return text.size();
+        }
+        else if (text.compare(at, 2, "/*") == 0)
+        {
+            at = text.find("*/", at + 2);
+            if (at == std::string::npos)
+                return at;
+            at += 2;
+        }
+        else
+            break;
+    }
+    return at;
+}
+} // namespace
+
+std::string DeclaredShaderName(const std::string& text)
+{
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    at = SkipShaderBlanks(text, at);
+    const char* const keyword = "shader";
+    if (at == std::string::npos || text.size() - at < 6)
+        return std::string();
+    for (size_t i = 0; i < 6; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != keyword[i])
+            return std::string();
+    at += 6;
+    if (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_'))
+        return std::string();
+    at = SkipShaderBlanks(text, at);
+    if (at == std::string::npos || at >= text.size() || text[at] != '"')
+        return std::string();
+    const size_t close = text.find('"', at + 1);
+    return close == std::string::npos ? std::string() : text.substr(at + 1, close - at - 1);
+}
 
 bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
                           std::vector<Object*>& made, std::string& error)

@@ -70,3 +70,7 @@ struct SceneBasicAssetsDescription
 // object cannot be added.
 bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
                           std::vector<Object*>& made, std::string& error);
+
+// The name a shader text declares (Shader "Name" { ...), read past a byte-order mark, white space and
+// comments as the player's parser reads them; empty when the text does not begin so.
+std::string DeclaredShaderName(const std::string& text);

@@ -55,6 +55,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/SerializedFileWriter/BuiltinResources.h"
 #include "Tools/SerializedFileWriter/MeshDescription.h"
+#include "Tools/SerializedFileWriter/SceneAssets.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/StoredFields.h"
@@ -174,6 +175,24 @@ namespace
             mapper.AddBuiltinShader(NerinStr(entry.name), PPtr<Shader>(shader));
         }
         return true;
+    }
+
+    // The shaders of the levels' materials are found by the names they declare as well (Shader.Find, the
+    // default material of primitives made by scripts, other shaders' fallbacks), in whichever file of the
+    // folder they lie; a bundle's shaders stay the bundle's own.
+    void AddSceneShadersToRegistry(ScriptMapper& mapper, const std::vector<Object*>& assets, const DataFolderBuilder& folder)
+    {
+        for (Object* object : assets)
+        {
+            std::string path;
+            LocalIdentifierInFileType localID = 0;
+            if (!object->IsDerivedFrom(ClassID(Shader)) || !folder.FindObject(object->GetInstanceID(), path, localID))
+                continue;
+            Shader& shader = static_cast<Shader&>(*object);
+            const std::string name = DeclaredShaderName(std::string(shader.GetScript().c_str(), shader.GetScript().size()));
+            if (!name.empty())
+                mapper.AddBuiltinShader(NerinStr(name.c_str()), PPtr<Shader>(&shader));
+        }
     }
 
     bool ParseInt(const std::string& text, int& out)
@@ -529,6 +548,8 @@ int main(int argc, char** argv)
             static_cast<BuildSettings*>(object)->levels = levels;
     }
     std::string error;
+    for (const auto& registry : registries)
+        AddSceneShadersToRegistry(*registry.first, assetObjects, folder);
     for (const auto& registry : registries)
         if (status == 0 && !AddTerrainShadersToRegistry(*registry.first, *registry.second, made, error))
         {

@@ -270,3 +270,26 @@ TEST(SceneAssets, AMissingTextFileIsNamed)
     EXPECT_EQ("the file /nonexistent-folder/nowhere.txt of the text asset \"T\" cannot be read", error);
     DestroyAll(made);
 }
+
+// The registry knows a level's shaders by the names their texts declare, read as the player's parser
+// reads them.
+TEST(SceneAssets, DeclaredShaderNamesAreReadPastCommentsAndMarks)
+{
+    const struct
+    {
+        const char* text;
+        const char* name;
+    } kCases[] = {
+        {"Shader \"Diffuse\" {}", "Diffuse"},
+        {"\xEF\xBB\xBF// a lit shader\r\n/* two\nlines */\tshader \"Nature/Tree Soft\" {}", "Nature/Tree Soft"},
+        {"SHADER/**/\"\" {}", ""},
+        {"Shaders \"Diffuse\" {}", ""},
+        {"SubShader { }", ""},
+        {"Shader Diffuse {}", ""},
+        {"Shader \"Unclosed {}", ""},
+        {"/* never closed Shader \"Diffuse\"", ""},
+        {"", ""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.name, DeclaredShaderName(c.text)) << c.text;
+}
