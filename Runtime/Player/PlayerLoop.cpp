@@ -558,6 +558,7 @@ void PlayerUpdateTime()
     float rate = ComputePacingRate(GetWantedVSyncCount(), GetMaxSupportedVSyncCount(), QueryRefreshRate(), gTargetFrameRate);
     if (rate > 0.0f)
         time->Sync(rate);
+    time->WaitForSmallestStep();
     time->Update();
 }
 

@@ -158,6 +158,27 @@ void TimeManager::Update()
         AdvanceDynamicTimeTo(m_DynamicTime.currentTime + double(m_TimeScale) * realDelta);
 }
 
+void TimeManager::WaitForSmallestStep()
+{
+    if (m_CaptureFramerate > 0 || m_FirstFrameAfterReset || m_FirstFrameAfterPause)
+        return;
+    // Update takes at least the smallest step whatever the real delta, and counts real time from there
+    // on: an empty level in batch mode, at a few microseconds a frame, would otherwise play its game
+    // time two or three times as fast as real time.
+    RealtimeClock& clock = GetTimeManagerRealtimeClock();
+    double now = clock.GetTimeSinceStartup();
+    int unchanged = 0;
+    while (now - m_ZeroTime - m_DynamicTime.currentTime < double(kMinimumDeltaTime))
+    {
+        const double next = clock.GetTimeSinceStartup();
+        if (next != now)
+            unchanged = 0;
+        else if (++unchanged >= 1000)
+            return;
+        now = next;
+    }
+}
+
 bool TimeManager::StepFixedTime()
 {
     double next = m_FixedTime.currentTime + double(m_FixedTime.deltaTime);

@@ -52,6 +52,11 @@ public:
     bool StepFixedTime();
     // Sleeps so that frames start at most `targetFrameRate` times per second; <= 0 does not pace.
     void Sync(float targetFrameRate);
+    // Waits until the real time since the frame clock last moved reaches its smallest step (0.00001 s),
+    // reading the clock, so that very short frames do not run game time ahead of real time; a clock that
+    // does not move over 1000 readings ends the wait. Nothing to wait for in capture mode or after a
+    // reset or pause.
+    void WaitForSmallestStep();
 
     // All clocks back to 0; the next two updates keep the time, then advance by 0.02 x time scale.
     void ResetTime();

@@ -422,3 +422,35 @@ TEST_F(TimeManagerTest, TolerantReadLeavesAMissingFieldAlone)
     EXPECT_EQ(0.5F, m_Time->GetMaximumDeltaTime());
 }
 }
+
+// Real time that moves a microsecond on every reading: a frame loop that reads the clock once a frame
+// turns a hundred thousand times in a tenth of a second.
+class MicrosecondClock : public FakeClock
+{
+public:
+    double GetTimeSinceStartup() override { return m_Now += 0.000001; }
+};
+
+// However short the frames, game time keeps to real time: each frame waits until the clock's smallest
+// step has passed instead of gaining the difference. A clock that stands still ends the wait.
+TEST_F(TimeManagerTest, FramesShorterThanTheSmallestStepWaitItOut)
+{
+    MicrosecondClock clock;
+    SetTimeManagerRealtimeClock(&clock);
+    m_Time->ResetTime();
+    SkipResetFrames();
+    const double gameStart = m_Time->GetCurTime(), realStart = clock.m_Now;
+    for (int frame = 0; frame < 1000; ++frame)
+    {
+        m_Time->WaitForSmallestStep();
+        m_Time->Update();
+    }
+    const double game = m_Time->GetCurTime() - gameStart, real = clock.m_Now - realStart;
+    EXPECT_GE(game, 1000 * 0.00001 - 1e-9);
+    EXPECT_LE(game, real) << "real " << real;
+    SetTimeManagerRealtimeClock(&m_Clock);
+
+    m_Time->WaitForSmallestStep();
+    Frame(0.0);
+    SUCCEED() << "a still clock ends the wait";
+}
