@@ -19,6 +19,7 @@
 #include "Runtime/AudioKit/AudioDecoder.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/AudioKit/KitEffects.h"
+#include "Runtime/AudioKit/KitLock.h"
 #include "Runtime/AudioKit/KitMemory.h"
 #include "Runtime/AudioKit/KitOutput.h"
 #include "Runtime/Handles/SlotTable.h"
@@ -447,7 +448,7 @@ private:
 
     void CloseLocked();
 
-    std::recursive_mutex m_Mutex;
+    KitLock m_Mutex;
     bool m_Initialized = false;
     int m_OutputType = kAudioKitOutputAutoDetect;
     int m_ActiveOutput = kAudioKitOutputAutoDetect;

@@ -12,7 +12,7 @@ namespace audiokit
 {
 int MixerSystem::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     m_DopplerScale = dopplerScale;
     m_DistanceFactor = distanceFactor;
     m_RolloffScale = rolloffScale;
@@ -22,7 +22,7 @@ int MixerSystem::Set3DSettings(float dopplerScale, float distanceFactor, float r
 int MixerSystem::Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity, const AudioKitVector* forward,
                             const AudioKitVector* up)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (listener != 0)
         return Fail(kAudioKitErrInvalidParam, "Set3DListenerAttributes");
     if (position != nullptr)
@@ -39,7 +39,7 @@ int MixerSystem::Set3DListenerAttributes(int listener, const AudioKitVector* pos
 int MixerSystem::Get3DListenerAttributes(int listener, AudioKitVector* position, AudioKitVector* velocity, AudioKitVector* forward,
                             AudioKitVector* up)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (listener != 0)
         return Fail(kAudioKitErrInvalidParam, "Get3DListenerAttributes");
     if (position != nullptr)

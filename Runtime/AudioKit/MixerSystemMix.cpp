@@ -14,7 +14,7 @@ namespace audiokit
 {
 void MixerSystem::MixFrames(float* out, int frames)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int channels = m_OutputChannels;
     while (frames > 0)
     {
