@@ -431,6 +431,9 @@ private:
 
     // One block of every playing channel into m_Block; lock held.
     void MixBlock();
+    // Asks for what the block's voices will read, all of them at once: their state, their sounds and a
+    // line in each page of samples read in place.
+    void PrefetchVoices(int frames);
     // The channel in `slot` into its group's bus or the block, and its reverb send; true when it ended.
     bool MixChannel(int slot, ChannelSlot& c, int frames, bool anyReverb);
     // `count` frames of `channels`, scaled by `gain`, into a ring of kAudioKitMaxWaveData frames that

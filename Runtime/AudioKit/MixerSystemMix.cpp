@@ -273,6 +273,53 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     return ended;
 }
 
+namespace
+{
+void PrefetchRange(const void* from, size_t bytes)
+{
+    const char* p = static_cast<const char*>(from);
+    for (size_t at = 0; at < bytes; at += 64)
+        _mm_prefetch(p + at, _MM_HINT_T0);
+}
+} // namespace
+
+void MixerSystem::PrefetchVoices(int frames)
+{
+    // The mix meets each voice's state and sound through chains of loads that miss one after another
+    // from caches left cold since the last block; asked for here, voice by voice in two passes, the
+    // misses of all voices overlap.
+    const uint32_t slots = uint32_t(m_Channels.SlotCount());
+    for (uint32_t i = 0; i < slots; ++i)
+        if (const ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && !c->paused)
+        {
+            // All but the pending history, of which the block writes one entry.
+            const char* at = reinterpret_cast<const char*>(c);
+            const char* history = reinterpret_cast<const char*>(&c->pendingHistory);
+            const char* after = reinterpret_cast<const char*>(&c->pendingFirst);
+            PrefetchRange(at, size_t(history - at));
+            PrefetchRange(after, sizeof(ChannelSlot) - size_t(after - at));
+            _mm_prefetch(reinterpret_cast<const char*>(c->sound.get()), _MM_HINT_T0);
+        }
+    for (uint32_t i = 0; i < slots; ++i)
+    {
+        const ChannelSlot* c = m_Channels.AtSlot(i);
+        if (c == nullptr || c->paused)
+            continue;
+        _mm_prefetch(reinterpret_cast<const char*>(&c->pendingHistory[(c->pendingFirst + c->pendingCount) % kPendingHistoryBlocks]), _MM_HINT_T0);
+        const SoundData& s = *c->sound;
+        if (s.kind != SoundKind::Sample || c->currentIndex < 0 || c->currentIndex >= s.lengthFrames)
+            continue;
+        // Somewhat more than the frames the block reads (Doppler shifts move them a little).
+        const double step = double(c->frequency) / double(m_SampleRate);
+        const int64_t reads = std::min<int64_t>(s.lengthFrames - c->currentIndex, int64_t(double(frames) * step * 1.25) + 4);
+        const char* from = reinterpret_cast<const char*>(s.samples.data() + size_t(c->currentIndex) * size_t(s.channels));
+        const size_t bytes = size_t(reads) * size_t(s.channels) * sizeof(float);
+        PrefetchRange(from, std::min<size_t>(bytes, 1024));
+        for (size_t at = (4096 - (reinterpret_cast<uintptr_t>(from) & 4095)); at < bytes; at += 4096)
+            _mm_prefetch(from + at, _MM_HINT_T0);
+    }
+}
+
 void MixerSystem::MixBlock()
 {
     const auto started = std::chrono::steady_clock::now();
@@ -295,6 +342,7 @@ void MixerSystem::MixBlock()
     bool anyReverb = false;
     m_Reverbs.ForEach([&](uint32_t, const ReverbSlot& r) { anyReverb = anyReverb || r.active; });
     m_ReverbSend.assign(anyReverb ? blockFloats : 0, 0.0F);
+    PrefetchVoices(frames);
     for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
     {
         ChannelSlot* c = m_Channels.AtSlot(i);
