@@ -173,6 +173,28 @@ struct ChannelSlot
     int64_t fetchPosition = 0, fetchCount = 0;
 };
 
+// What a 3D channel's placement is made from, compared as bytes: the channel's settings, the listener's
+// and the system's 3D settings (by their change count) and the output's layout.
+struct PlacementInputs
+{
+    AudioKitVector position, velocity, coneOrientation;
+    float panLevel = 0.0F, spread = 0.0F, pan = 0.0F, dopplerLevel = 0.0F;
+    float coneInside = 0.0F, coneOutside = 0.0F, coneOutsideVolume = 0.0F;
+    int channels = 0, speakerMode = 0, outputs = 0;
+    uint32_t listenerChanges = 0;
+};
+
+// A 3D channel slot's placement as last made: its Doppler factor, cone gain and speaker matrix. Sources
+// and listener mostly stay put from one block to the next, so it is made again only when its inputs
+// differ from those it was made from.
+struct ChannelPlacement
+{
+    PlacementInputs inputs;
+    bool valid = false;
+    float doppler = 1.0F, cone = 1.0F;
+    float matrix[kMaxDecoderChannels][kMaxOutputChannels] = {};
+};
+
 // A capture device writing into a sound.
 struct Recording
 {
@@ -416,6 +438,9 @@ private:
     // The gains of each input channel on each output channel.
     void BuildMatrix(const ChannelSlot& c, bool threeD, float (*matrix)[kMaxOutputChannels]) const;
 
+    // The placement of the 3D channel in `slot` for its settings and the listener's as they are now.
+    const ChannelPlacement& Placement(int slot, const ChannelSlot& c);
+
     // Where a group's signal goes: the nearest group at or above it that has units (its bus buffer), or
     // the output block (nullptr with *volume set) once the chain reaches the master group; a loose
     // chain gives volume 0. The volumes of the groups on the way multiply, the bus's own included.
@@ -469,6 +494,8 @@ private:
     AudioKitRolloffCallback m_RolloffCallback = nullptr;
     float m_DopplerScale = 1.0F, m_DistanceFactor = 1.0F, m_RolloffScale = 1.0F;
     AudioKitVector m_ListenerPosition, m_ListenerVelocity, m_ListenerForward, m_ListenerUp;
+    // Counts changes of the listener and of the 3D settings, for the placements made from them.
+    uint32_t m_ListenerChanges = 0;
     std::unique_ptr<KitOutput> m_Output;
     bool m_Realtime = true;
     uint64_t m_DSPClock = 0;
@@ -487,6 +514,8 @@ private:
     std::vector<int> m_BusOrder, m_ChainScratch;
     // Each channel slot's last kAudioKitMaxWaveData frames (of its sound's channels), kept across plays.
     std::vector<KitVector<float>> m_ChannelHistory;
+    // Each channel slot's placement, kept across blocks.
+    KitVector<ChannelPlacement> m_Placements;
     // A voice's source frames for one block (m_WindowFrames frames and a silent one after them), their
     // source indices, and the resampled voice.
     int64_t m_WindowFrames = 0;

@@ -4,15 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
 
 namespace audiokit
 {
+static_assert(sizeof(PlacementInputs) == 20 * sizeof(float), "placement inputs are compared as bytes: no padding");
+
 int MixerSystem::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     std::lock_guard<KitLock> lock(m_Mutex);
+    if (dopplerScale != m_DopplerScale || distanceFactor != m_DistanceFactor || rolloffScale != m_RolloffScale)
+        ++m_ListenerChanges;
     m_DopplerScale = dopplerScale;
     m_DistanceFactor = distanceFactor;
     m_RolloffScale = rolloffScale;
@@ -25,14 +30,18 @@ int MixerSystem::Set3DListenerAttributes(int listener, const AudioKitVector* pos
     std::lock_guard<KitLock> lock(m_Mutex);
     if (listener != 0)
         return Fail(kAudioKitErrInvalidParam, "Set3DListenerAttributes");
-    if (position != nullptr)
-        m_ListenerPosition = *position;
-    if (velocity != nullptr)
-        m_ListenerVelocity = *velocity;
-    if (forward != nullptr)
-        m_ListenerForward = *forward;
-    if (up != nullptr)
-        m_ListenerUp = *up;
+    // The listener is set every frame, mostly where it was.
+    const auto set = [this](AudioKitVector& to, const AudioKitVector* from) {
+        if (from != nullptr && std::memcmp(&to, from, sizeof(to)) != 0)
+        {
+            to = *from;
+            ++m_ListenerChanges;
+        }
+    };
+    set(m_ListenerPosition, position);
+    set(m_ListenerVelocity, velocity);
+    set(m_ListenerForward, forward);
+    set(m_ListenerUp, up);
     return kAudioKitOk;
 }
 
@@ -190,6 +199,35 @@ void MixerSystem::BuildMatrix(const ChannelSlot& c, bool threeD, float (*matrix)
     else
         for (int i = 0; i < n; ++i)
             place(i, azimuth + c.spread * (float(i) / float(n - 1) - 0.5F), 1.0F);
+}
+
+const ChannelPlacement& MixerSystem::Placement(int slot, const ChannelSlot& c)
+{
+    PlacementInputs in;
+    in.position = c.position;
+    in.velocity = c.velocity;
+    in.coneOrientation = c.coneOrientation;
+    in.panLevel = c.panLevel;
+    in.spread = c.spread;
+    in.pan = c.pan;
+    in.dopplerLevel = c.dopplerLevel;
+    in.coneInside = c.coneInside;
+    in.coneOutside = c.coneOutside;
+    in.coneOutsideVolume = c.coneOutsideVolume;
+    in.channels = c.sound->channels;
+    in.speakerMode = m_SpeakerMode;
+    in.outputs = m_OutputChannels;
+    in.listenerChanges = m_ListenerChanges;
+    ChannelPlacement& p = m_Placements[size_t(slot)];
+    if (p.valid && std::memcmp(&p.inputs, &in, sizeof(in)) == 0)
+        return p;
+    p.inputs = in;
+    p.valid = true;
+    p.doppler = DopplerFactor(c);
+    float distance = 0.0F;
+    p.cone = ConeGain(c, ToListener(c, &distance));
+    BuildMatrix(c, true, p.matrix);
+    return p;
 }
 } // namespace audiokit
 

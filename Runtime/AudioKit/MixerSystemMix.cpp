@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -210,7 +211,7 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     const bool threeD = (c.mode & kAudioKit3D) != 0;
     double step = double(c.frequency) / double(m_SampleRate);
     if (threeD)
-        step *= double(DopplerFactor(c));
+        step *= double(Placement(slot, c).doppler);
     // A sample read where it lies runs no callback: its gains come first, and it is mixed straight in.
     const bool inPlace = ReadsInPlace(c, step, last - first);
     const float* voice = nullptr;
@@ -227,9 +228,9 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     float gain = c.mute ? 0.0F : c.volume;
     if (threeD)
     {
-        float distance = 0.0F;
-        const AudioKitVector toListener = ToListener(c, &distance);
-        gain *= DistanceGain(size_t(slot), c) * ConeGain(c, toListener);
+        // The cone by the settings before the rolloff callback runs, the matrix by those after it.
+        const float cone = Placement(slot, c).cone;
+        gain *= DistanceGain(size_t(slot), c) * cone;
         if (m_Channels.Get(id) != &c)
             return false; // the rolloff callback stopped it
     }
@@ -240,8 +241,12 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     float scaled[kMaxDecoderChannels][kMaxOutputChannels];
     if (gain != 0.0F)
     {
-        float matrix[kMaxDecoderChannels][kMaxOutputChannels];
-        BuildMatrix(c, threeD, matrix);
+        float built[kMaxDecoderChannels][kMaxOutputChannels];
+        const float (*matrix)[kMaxOutputChannels] = built;
+        if (threeD)
+            matrix = Placement(slot, c).matrix;
+        else
+            BuildMatrix(c, false, built);
         for (int i = 0; i < ins; ++i)
             for (int o = 0; o < outs; ++o)
                 scaled[i][o] = gain * matrix[i][o];
@@ -299,6 +304,8 @@ void MixerSystem::PrefetchVoices(int frames)
             PrefetchRange(at, size_t(history - at));
             PrefetchRange(after, sizeof(ChannelSlot) - size_t(after - at));
             _mm_prefetch(reinterpret_cast<const char*>(c->sound.get()), _MM_HINT_T0);
+            if ((c->mode & kAudioKit3D) != 0)
+                PrefetchRange(&m_Placements[i], offsetof(ChannelPlacement, matrix) + 2 * sizeof(ChannelPlacement::matrix[0]));
         }
     for (uint32_t i = 0; i < slots; ++i)
     {
