@@ -244,6 +244,7 @@ int MixerSystem::Init(int maxChannels, uint32_t)
     m_OutputHistory.assign(size_t(kAudioKitMaxWaveData) * size_t(m_OutputChannels), 0.0F);
     m_OutputHistoryWritten = 0;
     m_ChannelHistory.resize(m_Channels.SlotCount());
+    m_PendingHistory.assign(m_Channels.SlotCount() * kPendingHistoryBlocks, HistoryBlock());
     m_Placements.assign(m_Channels.SlotCount(), ChannelPlacement());
     ++m_ListenerChanges;
     // A block's voice: the sound's frames under it, at most 16 source frames a frame (and Doppler's

@@ -155,8 +155,8 @@ struct ChannelSlot
     // Frames of the channel's signal (after its gains) recorded into its slot's ring so far.
     uint64_t historyWritten = 0;
     // Blocks of that signal read in place from the sample, not yet written into the ring: each is made
-    // again, to the bit, when the ring is read or the sample is written to (oldest first, a ring of them).
-    HistoryBlock pendingHistory[kPendingHistoryBlocks];
+    // again, to the bit, when the ring is read or the sample is written to (oldest first, a ring of them
+    // in the slot's place in MixerSystem::m_PendingHistory, kept apart from the state every block reads).
     int pendingFirst = 0, pendingCount = 0;
     void* userData = nullptr;
     // DSP clocks at which the channel starts and ends; 0 for none.
@@ -514,6 +514,9 @@ private:
     std::vector<int> m_BusOrder, m_ChainScratch;
     // Each channel slot's last kAudioKitMaxWaveData frames (of its sound's channels), kept across plays.
     std::vector<KitVector<float>> m_ChannelHistory;
+    // Each channel slot's ring of kPendingHistoryBlocks blocks read in place (ChannelSlot::pendingFirst).
+    KitVector<HistoryBlock> m_PendingHistory;
+    HistoryBlock* PendingHistory(int slot) { return &m_PendingHistory[size_t(slot) * kPendingHistoryBlocks]; }
     // Each channel slot's placement, kept across blocks.
     KitVector<ChannelPlacement> m_Placements;
     // A voice's source frames for one block (m_WindowFrames frames and a silent one after them), their

@@ -297,12 +297,7 @@ void MixerSystem::PrefetchVoices(int frames)
     for (uint32_t i = 0; i < slots; ++i)
         if (const ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && !c->paused)
         {
-            // All but the pending history, of which the block writes one entry.
-            const char* at = reinterpret_cast<const char*>(c);
-            const char* history = reinterpret_cast<const char*>(&c->pendingHistory);
-            const char* after = reinterpret_cast<const char*>(&c->pendingFirst);
-            PrefetchRange(at, size_t(history - at));
-            PrefetchRange(after, sizeof(ChannelSlot) - size_t(after - at));
+            PrefetchRange(c, sizeof(ChannelSlot));
             _mm_prefetch(reinterpret_cast<const char*>(c->sound.get()), _MM_HINT_T0);
             if ((c->mode & kAudioKit3D) != 0)
                 PrefetchRange(&m_Placements[i], offsetof(ChannelPlacement, matrix) + 2 * sizeof(ChannelPlacement::matrix[0]));
@@ -312,7 +307,10 @@ void MixerSystem::PrefetchVoices(int frames)
         const ChannelSlot* c = m_Channels.AtSlot(i);
         if (c == nullptr || c->paused)
             continue;
-        _mm_prefetch(reinterpret_cast<const char*>(&c->pendingHistory[(c->pendingFirst + c->pendingCount) % kPendingHistoryBlocks]), _MM_HINT_T0);
+        // The oldest pending block, which the block may drop, and the next, which it writes.
+        const HistoryBlock* pending = PendingHistory(int(i));
+        _mm_prefetch(reinterpret_cast<const char*>(&pending[c->pendingFirst]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pending[(c->pendingFirst + c->pendingCount) % kPendingHistoryBlocks]), _MM_HINT_T0);
         const SoundData& s = *c->sound;
         if (s.kind != SoundKind::Sample || c->currentIndex < 0 || c->currentIndex >= s.lengthFrames)
             continue;

@@ -263,7 +263,7 @@ bool MixerSystem::ReadsInPlace(const ChannelSlot& c, double step, int count) con
 
 void MixerSystem::KeepOldestHistory(int slot, ChannelSlot& c)
 {
-    const HistoryBlock b = c.pendingHistory[c.pendingFirst];
+    const HistoryBlock b = PendingHistory(slot)[c.pendingFirst];
     c.pendingFirst = (c.pendingFirst + 1) % kPendingHistoryBlocks;
     --c.pendingCount;
     // Only the frames still in the ring: older ones share their places with newer frames.
@@ -296,7 +296,7 @@ void MixerSystem::PushHistory(int slot, ChannelSlot& c, uint64_t start, uint64_t
     // Blocks wholly out of the ring are done with; a full list writes its oldest.
     while (c.pendingCount > 0)
     {
-        const HistoryBlock& oldest = c.pendingHistory[c.pendingFirst];
+        const HistoryBlock& oldest = PendingHistory(slot)[c.pendingFirst];
         if (oldest.at + uint64_t(oldest.count) + uint64_t(kAudioKitMaxWaveData) > c.historyWritten)
             break;
         c.pendingFirst = (c.pendingFirst + 1) % kPendingHistoryBlocks;
@@ -304,7 +304,7 @@ void MixerSystem::PushHistory(int slot, ChannelSlot& c, uint64_t start, uint64_t
     }
     if (c.pendingCount == kPendingHistoryBlocks)
         KeepOldestHistory(slot, c);
-    HistoryBlock& b = c.pendingHistory[(c.pendingFirst + c.pendingCount) % kPendingHistoryBlocks];
+    HistoryBlock& b = PendingHistory(slot)[(c.pendingFirst + c.pendingCount) % kPendingHistoryBlocks];
     ++c.pendingCount;
     b.at = c.historyWritten;
     b.frame = c.currentIndex;
