@@ -298,7 +298,9 @@ void MixerSystem::PrefetchVoices(int frames)
         if (const ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && !c->paused)
         {
             PrefetchRange(c, sizeof(ChannelSlot));
-            _mm_prefetch(reinterpret_cast<const char*>(c->sound.get()), _MM_HINT_T0);
+            PrefetchRange(c->sound.get(), 128);
+            if (const GroupSlot* group = m_Groups.AtSlot(uint32_t(c->group)))
+                PrefetchRange(group, sizeof(GroupSlot));
             if ((c->mode & kAudioKit3D) != 0)
                 PrefetchRange(&m_Placements[i], offsetof(ChannelPlacement, matrix) + 2 * sizeof(ChannelPlacement::matrix[0]));
         }
