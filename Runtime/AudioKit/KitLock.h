@@ -30,6 +30,9 @@ private:
 
     // 0 free, 1 held, 2 held and a thread may sleep on it.
     std::atomic<uint32_t> m_State{0};
+    // A waiter spins reading the state: the holder's own words lie a cache line away, so that taking
+    // the lock again (callbacks under it do) does not steal the waiter's line and wait to get it back.
+    char m_Apart[64] = {};
     // The holder's token (an address of its own), null while free; only the holder writes it.
     std::atomic<const void*> m_Owner{nullptr};
     int m_Depth = 0; // the holder's
