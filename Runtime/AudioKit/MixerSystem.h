@@ -512,6 +512,8 @@ private:
     KitSlotTable<ReverbSlot> m_Reverbs;
     KitVector<float> m_ReverbSend, m_Scratch, m_ScratchIn;
     std::vector<int> m_BusOrder, m_ChainScratch;
+    // False once a block found no group with units, until ChannelGroupAddDSP adds one.
+    bool m_GroupsMayHaveUnits = true;
     // Each channel slot's last kAudioKitMaxWaveData frames (of its sound's channels), kept across plays.
     std::vector<KitVector<float>> m_ChannelHistory;
     // Each channel slot's ring of kPendingHistoryBlocks blocks read in place (ChannelSlot::pendingFirst).

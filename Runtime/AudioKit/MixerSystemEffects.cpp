@@ -138,6 +138,7 @@ int MixerSystem::ChannelGroupAddDSP(AudioKitChannelGroup group, AudioKitDSP dsp)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupAddDSP");
     Disconnect(index);
     GroupAt(g).dsps.push_back(index);
+    m_GroupsMayHaveUnits = true;
     unit.group = g;
     return kAudioKitOk;
 }

@@ -335,12 +335,17 @@ void MixerSystem::MixBlock()
     const int frames = int(m_BlockFrames);
     const size_t blockFloats = size_t(frames) * size_t(outChannels);
     m_BusOrder.clear();
-    m_Groups.ForEach([&](uint32_t id, GroupSlot& group) {
-        if (group.dsps.empty())
-            return;
-        group.bus.assign(blockFloats, 0.0F);
-        m_BusOrder.push_back(int(KitSlotTable<GroupSlot>::Layout::SlotOf(id)));
-    });
+    if (m_GroupsMayHaveUnits)
+    {
+        m_Groups.ForEach([&](uint32_t id, GroupSlot& group) {
+            if (group.dsps.empty())
+                return;
+            group.bus.assign(blockFloats, 0.0F);
+            m_BusOrder.push_back(int(KitSlotTable<GroupSlot>::Layout::SlotOf(id)));
+        });
+        // Without units on any group, the walk over every group waits for the next unit added.
+        m_GroupsMayHaveUnits = !m_BusOrder.empty();
+    }
     // Deepest first, then by slot; std::sort does not allocate as the stable sort may.
     std::sort(m_BusOrder.begin(), m_BusOrder.end(), [this](int a, int b) {
         const int da = GroupDepth(a), db = GroupDepth(b);
