@@ -50,8 +50,9 @@ bool KitLock::try_lock()
 
 void KitLock::LockContended()
 {
-    // Spin, reading before trying, so that the holder keeps its line; the clock is read now and then.
-    const auto start = std::chrono::steady_clock::now();
+    // Spin, reading before trying, so that the holder keeps its line; the clock is read now and then,
+    // first after a few spins (most waits, for a call of the other thread, end before).
+    std::chrono::steady_clock::time_point start;
     const auto spinFor = std::chrono::microseconds(kSpinMicroseconds);
     for (unsigned i = 1;; ++i)
     {
@@ -61,6 +62,8 @@ void KitLock::LockContended()
         _mm_pause();
         if ((i & 63) == 0)
         {
+            if (i == 64)
+                start = std::chrono::steady_clock::now();
             const auto waited = std::chrono::steady_clock::now() - start;
             if (waited >= spinFor)
                 break;
