@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -219,7 +220,14 @@ const ChannelPlacement& MixerSystem::Placement(int slot, const ChannelSlot& c)
     in.outputs = m_OutputChannels;
     in.listenerChanges = m_ListenerChanges;
     ChannelPlacement& p = m_Placements[size_t(slot)];
-    if (p.valid && std::memcmp(&p.inputs, &in, sizeof(in)) == 0)
+    // Compared a word at a time, in line: a call to memcmp costs more than the twenty words.
+    uint32_t words[2][sizeof(PlacementInputs) / sizeof(uint32_t)];
+    std::memcpy(words[0], &p.inputs, sizeof(in));
+    std::memcpy(words[1], &in, sizeof(in));
+    uint32_t differ = 0;
+    for (size_t i = 0; i < std::size(words[0]); ++i)
+        differ |= words[0][i] ^ words[1][i];
+    if (p.valid && differ == 0)
         return p;
     p.inputs = in;
     p.valid = true;
