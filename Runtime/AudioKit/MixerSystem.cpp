@@ -16,7 +16,7 @@ namespace audiokit
 {
 int MixerSystem::SetOutput(int outputType)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (m_Initialized)
         return Fail(kAudioKitErrInitialized, "SetOutput");
     if (outputType < kAudioKitOutputAutoDetect || outputType > kAudioKitOutputSdl)
@@ -27,7 +27,7 @@ int MixerSystem::SetOutput(int outputType)
 
 int MixerSystem::GetOutput(int* outputType)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (outputType == nullptr)
         return kAudioKitErrInvalidParam;
     *outputType = m_Initialized ? m_ActiveOutput : m_OutputType;
@@ -36,7 +36,7 @@ int MixerSystem::GetOutput(int* outputType)
 
 int MixerSystem::SetWavOutputPath(const char* path)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (path == nullptr)
         return kAudioKitErrInvalidParam;
     m_WavPath = path;
@@ -45,7 +45,7 @@ int MixerSystem::SetWavOutputPath(const char* path)
 
 int MixerSystem::GetNumDrivers(int* count)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (count == nullptr)
         return kAudioKitErrInvalidParam;
     *count = m_OutputType == kAudioKitOutputNoSound || m_OutputType == kAudioKitOutputWavWriter ? 1 : CountSdlOutputDevices();
@@ -54,7 +54,7 @@ int MixerSystem::GetNumDrivers(int* count)
 
 int MixerSystem::GetDriver(int* driver)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (driver == nullptr)
         return kAudioKitErrInvalidParam;
     *driver = m_Driver;
@@ -63,7 +63,7 @@ int MixerSystem::GetDriver(int* driver)
 
 int MixerSystem::SetDriver(int driver)
 {
-    std::unique_lock<std::recursive_mutex> lock(m_Mutex);
+    std::unique_lock<KitLock> lock(m_Mutex);
     int count = 0;
     GetNumDrivers(&count);
     if (driver < 0 || driver >= count)
@@ -89,7 +89,7 @@ int MixerSystem::SetDriver(int driver)
 
 int MixerSystem::GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* speakerMode)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     int count = 0;
     GetNumDrivers(&count);
     if (driver < 0 || driver >= count)
@@ -123,7 +123,7 @@ int MixerSystem::GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, in
 
 int MixerSystem::SetSpeakerMode(int speakerMode)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (m_Initialized)
         return Fail(kAudioKitErrInitialized, "SetSpeakerMode");
     if (AudioKitSpeakerModeChannels(speakerMode) == 0)
@@ -134,7 +134,7 @@ int MixerSystem::SetSpeakerMode(int speakerMode)
 
 int MixerSystem::GetSpeakerMode(int* speakerMode)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (speakerMode == nullptr)
         return kAudioKitErrInvalidParam;
     *speakerMode = m_SpeakerMode;
@@ -143,7 +143,7 @@ int MixerSystem::GetSpeakerMode(int* speakerMode)
 
 int MixerSystem::SetSoftwareFormat(int sampleRate)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (m_Initialized)
         return Fail(kAudioKitErrInitialized, "SetSoftwareFormat");
     if (sampleRate < 8000 || sampleRate > 192000)
@@ -154,7 +154,7 @@ int MixerSystem::SetSoftwareFormat(int sampleRate)
 
 int MixerSystem::GetSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (sampleRate != nullptr)
         *sampleRate = m_SampleRate;
     if (outputChannels != nullptr)
@@ -166,7 +166,7 @@ int MixerSystem::GetSoftwareFormat(int* sampleRate, int* outputChannels, int* ma
 
 int MixerSystem::SetDSPBufferSize(unsigned bufferLength, int numBuffers)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (m_Initialized)
         return Fail(kAudioKitErrInitialized, "SetDSPBufferSize");
     if (bufferLength < 64 || bufferLength > 16384 || numBuffers < 2 || numBuffers > 16)
@@ -178,7 +178,7 @@ int MixerSystem::SetDSPBufferSize(unsigned bufferLength, int numBuffers)
 
 int MixerSystem::GetDSPBufferSize(unsigned* bufferLength, int* numBuffers)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (bufferLength != nullptr)
         *bufferLength = m_BlockFrames;
     if (numBuffers != nullptr)
@@ -188,7 +188,7 @@ int MixerSystem::GetDSPBufferSize(unsigned* bufferLength, int* numBuffers)
 
 int MixerSystem::SetStreamBufferSize(unsigned size, uint32_t timeUnit)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (size == 0)
         return Fail(kAudioKitErrInvalidParam, "SetStreamBufferSize");
     m_StreamBufferSize = size;
@@ -198,7 +198,7 @@ int MixerSystem::SetStreamBufferSize(unsigned size, uint32_t timeUnit)
 
 int MixerSystem::GetStreamBufferSize(unsigned* size, uint32_t* timeUnit)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (size != nullptr)
         *size = m_StreamBufferSize;
     if (timeUnit != nullptr)
@@ -208,21 +208,21 @@ int MixerSystem::GetStreamBufferSize(unsigned* size, uint32_t* timeUnit)
 
 int MixerSystem::SetCallback(AudioKitSystemCallback callback)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     m_SystemCallback = callback;
     return kAudioKitOk;
 }
 
 int MixerSystem::Set3DRolloffCallback(AudioKitRolloffCallback callback)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     m_RolloffCallback = callback;
     return kAudioKitOk;
 }
 
 int MixerSystem::Init(int maxChannels, uint32_t)
 {
-    std::unique_lock<std::recursive_mutex> lock(m_Mutex);
+    std::unique_lock<KitLock> lock(m_Mutex);
     if (m_Initialized)
         return Fail(kAudioKitErrInitialized, "Init");
     if (maxChannels < 1 || maxChannels > 4095)
@@ -244,6 +244,9 @@ int MixerSystem::Init(int maxChannels, uint32_t)
     m_OutputHistory.assign(size_t(kAudioKitMaxWaveData) * size_t(m_OutputChannels), 0.0F);
     m_OutputHistoryWritten = 0;
     m_ChannelHistory.resize(m_Channels.SlotCount());
+    m_PendingHistory.assign(m_Channels.SlotCount() * kPendingHistoryBlocks, HistoryBlock());
+    m_Placements.assign(m_Channels.SlotCount(), ChannelPlacement());
+    ++m_ListenerChanges;
     // A block's voice: the sound's frames under it, at most 16 source frames a frame (and Doppler's
     // shift) before a block is rendered in pieces.
     m_WindowFrames = std::max<int64_t>(4096, int64_t(m_BlockFrames)) + 2;
@@ -290,7 +293,7 @@ int MixerSystem::Init(int maxChannels, uint32_t)
 
 int MixerSystem::Close()
 {
-    std::unique_lock<std::recursive_mutex> lock(m_Mutex);
+    std::unique_lock<KitLock> lock(m_Mutex);
     CloseLocked();
     return kAudioKitOk;
 }
@@ -300,7 +303,7 @@ int MixerSystem::Update()
     AudioKitSystemCallback callback = nullptr;
     bool onSdl = false, decode = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         if (!m_Initialized)
             return Fail(kAudioKitErrInitialization, "Update");
         onSdl = m_ActiveOutput == kAudioKitOutputSdl;
@@ -310,7 +313,7 @@ int MixerSystem::Update()
         FillStreams();
     {
         // An output without a thread of its own mixes here; it takes our lock (recursive) per block.
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         if (m_Initialized)
             m_Output->Pump();
     }
@@ -318,7 +321,7 @@ int MixerSystem::Update()
     {
         // SDL's own locks are taken without ours held (its audio thread holds them while it mixes).
         const int devices = CountSdlOutputDevices();
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         if (devices != m_KnownDevices)
         {
             m_KnownDevices = devices;
@@ -332,7 +335,7 @@ int MixerSystem::Update()
 
 int MixerSystem::GetDSPClock(uint64_t* clock)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (clock == nullptr)
         return kAudioKitErrInvalidParam;
     *clock = m_DSPClock;
@@ -341,7 +344,7 @@ int MixerSystem::GetDSPClock(uint64_t* clock)
 
 int MixerSystem::GetCPUUsage(float* total)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (total != nullptr)
         *total = m_CPUUsage;
     return kAudioKitOk;
@@ -351,7 +354,7 @@ int MixerSystem::MixOutputBlocks(int blocks)
 {
     KitOutput* output = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         if (!m_Initialized || m_ActiveOutput != kAudioKitOutputWavWriter || blocks < 0)
             return Fail(kAudioKitErrInvalidParam, "MixOutputBlocks");
         output = m_Output.get();

@@ -19,6 +19,7 @@
 #include "Runtime/AudioKit/AudioDecoder.h"
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/AudioKit/KitEffects.h"
+#include "Runtime/AudioKit/KitLock.h"
 #include "Runtime/AudioKit/KitMemory.h"
 #include "Runtime/AudioKit/KitOutput.h"
 #include "Runtime/Handles/SlotTable.h"
@@ -154,8 +155,8 @@ struct ChannelSlot
     // Frames of the channel's signal (after its gains) recorded into its slot's ring so far.
     uint64_t historyWritten = 0;
     // Blocks of that signal read in place from the sample, not yet written into the ring: each is made
-    // again, to the bit, when the ring is read or the sample is written to (oldest first, a ring of them).
-    HistoryBlock pendingHistory[kPendingHistoryBlocks];
+    // again, to the bit, when the ring is read or the sample is written to (oldest first, a ring of them
+    // in the slot's place in MixerSystem::m_PendingHistory, kept apart from the state every block reads).
     int pendingFirst = 0, pendingCount = 0;
     void* userData = nullptr;
     // DSP clocks at which the channel starts and ends; 0 for none.
@@ -170,6 +171,28 @@ struct ChannelSlot
     int64_t readIndex = 0;                   // next source frame to read
     KitVector<float> fetch;                  // a played unit's block of output, read up to fetchPosition
     int64_t fetchPosition = 0, fetchCount = 0;
+};
+
+// What a 3D channel's placement is made from, compared as bytes: the channel's settings, the listener's
+// and the system's 3D settings (by their change count) and the output's layout.
+struct PlacementInputs
+{
+    AudioKitVector position, velocity, coneOrientation;
+    float panLevel = 0.0F, spread = 0.0F, pan = 0.0F, dopplerLevel = 0.0F;
+    float coneInside = 0.0F, coneOutside = 0.0F, coneOutsideVolume = 0.0F;
+    int channels = 0, speakerMode = 0, outputs = 0;
+    uint32_t listenerChanges = 0;
+};
+
+// A 3D channel slot's placement as last made: its Doppler factor, cone gain and speaker matrix. Sources
+// and listener mostly stay put from one block to the next, so it is made again only when its inputs
+// differ from those it was made from.
+struct ChannelPlacement
+{
+    PlacementInputs inputs;
+    bool valid = false;
+    float doppler = 1.0F, cone = 1.0F;
+    float matrix[kMaxDecoderChannels][kMaxOutputChannels] = {};
 };
 
 // A capture device writing into a sound.
@@ -415,6 +438,9 @@ private:
     // The gains of each input channel on each output channel.
     void BuildMatrix(const ChannelSlot& c, bool threeD, float (*matrix)[kMaxOutputChannels]) const;
 
+    // The placement of the 3D channel in `slot` for its settings and the listener's as they are now.
+    const ChannelPlacement& Placement(int slot, const ChannelSlot& c);
+
     // Where a group's signal goes: the nearest group at or above it that has units (its bus buffer), or
     // the output block (nullptr with *volume set) once the chain reaches the master group; a loose
     // chain gives volume 0. The volumes of the groups on the way multiply, the bus's own included.
@@ -430,6 +456,9 @@ private:
 
     // One block of every playing channel into m_Block; lock held.
     void MixBlock();
+    // Asks for what the block's voices will read, all of them at once: their state, their sounds and a
+    // line in each page of samples read in place.
+    void PrefetchVoices(int frames);
     // The channel in `slot` into its group's bus or the block, and its reverb send; true when it ended.
     bool MixChannel(int slot, ChannelSlot& c, int frames, bool anyReverb);
     // `count` frames of `channels`, scaled by `gain`, into a ring of kAudioKitMaxWaveData frames that
@@ -447,7 +476,7 @@ private:
 
     void CloseLocked();
 
-    std::recursive_mutex m_Mutex;
+    KitLock m_Mutex;
     bool m_Initialized = false;
     int m_OutputType = kAudioKitOutputAutoDetect;
     int m_ActiveOutput = kAudioKitOutputAutoDetect;
@@ -465,6 +494,8 @@ private:
     AudioKitRolloffCallback m_RolloffCallback = nullptr;
     float m_DopplerScale = 1.0F, m_DistanceFactor = 1.0F, m_RolloffScale = 1.0F;
     AudioKitVector m_ListenerPosition, m_ListenerVelocity, m_ListenerForward, m_ListenerUp;
+    // Counts changes of the listener and of the 3D settings, for the placements made from them.
+    uint32_t m_ListenerChanges = 0;
     std::unique_ptr<KitOutput> m_Output;
     bool m_Realtime = true;
     uint64_t m_DSPClock = 0;
@@ -481,8 +512,15 @@ private:
     KitSlotTable<ReverbSlot> m_Reverbs;
     KitVector<float> m_ReverbSend, m_Scratch, m_ScratchIn;
     std::vector<int> m_BusOrder, m_ChainScratch;
+    // False once a block found no group with units, until ChannelGroupAddDSP adds one.
+    bool m_GroupsMayHaveUnits = true;
     // Each channel slot's last kAudioKitMaxWaveData frames (of its sound's channels), kept across plays.
     std::vector<KitVector<float>> m_ChannelHistory;
+    // Each channel slot's ring of kPendingHistoryBlocks blocks read in place (ChannelSlot::pendingFirst).
+    KitVector<HistoryBlock> m_PendingHistory;
+    HistoryBlock* PendingHistory(int slot) { return &m_PendingHistory[size_t(slot) * kPendingHistoryBlocks]; }
+    // Each channel slot's placement, kept across blocks.
+    KitVector<ChannelPlacement> m_Placements;
     // A voice's source frames for one block (m_WindowFrames frames and a silent one after them), their
     // source indices, and the resampled voice.
     int64_t m_WindowFrames = 0;

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <utility>
 
 namespace audiokit
 {
+static_assert(sizeof(PlacementInputs) == 20 * sizeof(float), "placement inputs are compared as bytes: no padding");
+
 int MixerSystem::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
+    if (dopplerScale != m_DopplerScale || distanceFactor != m_DistanceFactor || rolloffScale != m_RolloffScale)
+        ++m_ListenerChanges;
     m_DopplerScale = dopplerScale;
     m_DistanceFactor = distanceFactor;
     m_RolloffScale = rolloffScale;
@@ -22,24 +28,28 @@ int MixerSystem::Set3DSettings(float dopplerScale, float distanceFactor, float r
 int MixerSystem::Set3DListenerAttributes(int listener, const AudioKitVector* position, const AudioKitVector* velocity, const AudioKitVector* forward,
                             const AudioKitVector* up)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (listener != 0)
         return Fail(kAudioKitErrInvalidParam, "Set3DListenerAttributes");
-    if (position != nullptr)
-        m_ListenerPosition = *position;
-    if (velocity != nullptr)
-        m_ListenerVelocity = *velocity;
-    if (forward != nullptr)
-        m_ListenerForward = *forward;
-    if (up != nullptr)
-        m_ListenerUp = *up;
+    // The listener is set every frame, mostly where it was.
+    const auto set = [this](AudioKitVector& to, const AudioKitVector* from) {
+        if (from != nullptr && std::memcmp(&to, from, sizeof(to)) != 0)
+        {
+            to = *from;
+            ++m_ListenerChanges;
+        }
+    };
+    set(m_ListenerPosition, position);
+    set(m_ListenerVelocity, velocity);
+    set(m_ListenerForward, forward);
+    set(m_ListenerUp, up);
     return kAudioKitOk;
 }
 
 int MixerSystem::Get3DListenerAttributes(int listener, AudioKitVector* position, AudioKitVector* velocity, AudioKitVector* forward,
                             AudioKitVector* up)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (listener != 0)
         return Fail(kAudioKitErrInvalidParam, "Get3DListenerAttributes");
     if (position != nullptr)
@@ -190,6 +200,42 @@ void MixerSystem::BuildMatrix(const ChannelSlot& c, bool threeD, float (*matrix)
     else
         for (int i = 0; i < n; ++i)
             place(i, azimuth + c.spread * (float(i) / float(n - 1) - 0.5F), 1.0F);
+}
+
+const ChannelPlacement& MixerSystem::Placement(int slot, const ChannelSlot& c)
+{
+    PlacementInputs in;
+    in.position = c.position;
+    in.velocity = c.velocity;
+    in.coneOrientation = c.coneOrientation;
+    in.panLevel = c.panLevel;
+    in.spread = c.spread;
+    in.pan = c.pan;
+    in.dopplerLevel = c.dopplerLevel;
+    in.coneInside = c.coneInside;
+    in.coneOutside = c.coneOutside;
+    in.coneOutsideVolume = c.coneOutsideVolume;
+    in.channels = c.sound->channels;
+    in.speakerMode = m_SpeakerMode;
+    in.outputs = m_OutputChannels;
+    in.listenerChanges = m_ListenerChanges;
+    ChannelPlacement& p = m_Placements[size_t(slot)];
+    // Compared a word at a time, in line: a call to memcmp costs more than the twenty words.
+    uint32_t words[2][sizeof(PlacementInputs) / sizeof(uint32_t)];
+    std::memcpy(words[0], &p.inputs, sizeof(in));
+    std::memcpy(words[1], &in, sizeof(in));
+    uint32_t differ = 0;
+    for (size_t i = 0; i < std::size(words[0]); ++i)
+        differ |= words[0][i] ^ words[1][i];
+    if (p.valid && differ == 0)
+        return p;
+    p.inputs = in;
+    p.valid = true;
+    p.doppler = DopplerFactor(c);
+    float distance = 0.0F;
+    p.cone = ConeGain(c, ToListener(c, &distance));
+    BuildMatrix(c, true, p.matrix);
+    return p;
 }
 } // namespace audiokit
 

@@ -9,7 +9,7 @@
 namespace audiokit
 {
 #define NERIN_KIT_CHANNEL(call)                                  \
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);         \
+    std::lock_guard<KitLock> lock(m_Mutex);         \
     ChannelSlot* found = m_Channels.Get(channel.id);             \
     if (found == nullptr)                                        \
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
@@ -20,7 +20,7 @@ int MixerSystem::PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel)
     if (channel == nullptr)
         return kAudioKitErrInvalidParam;
     *channel = AudioKitChannel();
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int index = DSPIndex(dsp);
     if (index < 0)
         return Fail(kAudioKitErrInvalidHandle, "PlayDSP");
@@ -45,7 +45,7 @@ int MixerSystem::PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* ch
     if (channel == nullptr)
         return kAudioKitErrInvalidParam;
     *channel = AudioKitChannel();
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "PlaySound");
@@ -90,7 +90,7 @@ int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t 
 
 int MixerSystem::ChannelStop(AudioKitChannel channel)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (!m_Channels.Remove(channel.id))
         return Fail(kAudioKitErrInvalidHandle, "ChannelStop", false);
     return kAudioKitOk;
@@ -98,7 +98,7 @@ int MixerSystem::ChannelStop(AudioKitChannel channel)
 
 int MixerSystem::ChannelIsPlaying(AudioKitChannel channel, bool* playing)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (playing == nullptr)
         return kAudioKitErrInvalidParam;
     *playing = false;

@@ -9,7 +9,7 @@
 namespace audiokit
 {
 #define NERIN_KIT_DSP(call)                              \
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex); \
+    std::lock_guard<KitLock> lock(m_Mutex); \
     const int index = DSPIndex(dsp);                     \
     if (index < 0)                                       \
         return Fail(kAudioKitErrInvalidHandle, call);    \
@@ -18,7 +18,7 @@ namespace audiokit
 
 int MixerSystem::CreateDSPByType(int type, AudioKitDSP* dsp)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (dsp == nullptr)
         return kAudioKitErrInvalidParam;
     *dsp = AudioKitDSP();
@@ -36,7 +36,7 @@ int MixerSystem::CreateDSPByType(int type, AudioKitDSP* dsp)
 
 int MixerSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKitDSP* dsp)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (dsp == nullptr || description == nullptr)
         return kAudioKitErrInvalidParam;
     *dsp = AudioKitDSP();
@@ -138,13 +138,14 @@ int MixerSystem::ChannelGroupAddDSP(AudioKitChannelGroup group, AudioKitDSP dsp)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupAddDSP");
     Disconnect(index);
     GroupAt(g).dsps.push_back(index);
+    m_GroupsMayHaveUnits = true;
     unit.group = g;
     return kAudioKitOk;
 }
 
 int MixerSystem::ChannelGroupGetNumDSPs(AudioKitChannelGroup group, int* count)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int g = GroupIndex(group);
     if (g < 0 || count == nullptr)
         return Fail(g < 0 ? kAudioKitErrInvalidHandle : kAudioKitErrInvalidParam, "ChannelGroupGetNumDSPs");
@@ -154,7 +155,7 @@ int MixerSystem::ChannelGroupGetNumDSPs(AudioKitChannelGroup group, int* count)
 
 int MixerSystem::ChannelGroupGetDSP(AudioKitChannelGroup group, int position, AudioKitDSP* dsp)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int g = GroupIndex(group);
     if (g < 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetDSP");

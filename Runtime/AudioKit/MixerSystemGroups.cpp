@@ -9,7 +9,7 @@ namespace audiokit
 {
 int MixerSystem::GetMasterChannelGroup(AudioKitChannelGroup* group)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (group == nullptr)
         return kAudioKitErrInvalidParam;
     if (!m_Initialized)
@@ -20,7 +20,7 @@ int MixerSystem::GetMasterChannelGroup(AudioKitChannelGroup* group)
 
 int MixerSystem::CreateChannelGroup(const char* name, AudioKitChannelGroup* group)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (group == nullptr)
         return kAudioKitErrInvalidParam;
     if (!m_Initialized)
@@ -34,7 +34,7 @@ int MixerSystem::CreateChannelGroup(const char* name, AudioKitChannelGroup* grou
 
 int MixerSystem::ChannelGroupAddGroup(AudioKitChannelGroup parent, AudioKitChannelGroup child)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int p = GroupIndex(parent), c = GroupIndex(child);
     if (p < 0 || c <= 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupAddGroup");
@@ -47,7 +47,7 @@ int MixerSystem::ChannelGroupAddGroup(AudioKitChannelGroup parent, AudioKitChann
 
 int MixerSystem::ChannelGroupGetParentGroup(AudioKitChannelGroup group, AudioKitChannelGroup* parent)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int g = GroupIndex(group);
     if (g < 0 || parent == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetParentGroup");
@@ -60,7 +60,7 @@ int MixerSystem::ChannelGroupGetParentGroup(AudioKitChannelGroup group, AudioKit
 
 int MixerSystem::ChannelGroupDisconnect(AudioKitChannelGroup group)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int g = GroupIndex(group);
     if (g < 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupDisconnect");
@@ -72,7 +72,7 @@ int MixerSystem::ChannelGroupDisconnect(AudioKitChannelGroup group)
 
 int MixerSystem::ChannelGroupSetVolume(AudioKitChannelGroup group, float volume)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int g = GroupIndex(group);
     if (g < 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupSetVolume");
@@ -84,7 +84,7 @@ int MixerSystem::ChannelGroupSetVolume(AudioKitChannelGroup group, float volume)
 
 int MixerSystem::ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int g = GroupIndex(group);
     if (g < 0 || volume == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupGetVolume");
@@ -94,7 +94,7 @@ int MixerSystem::ChannelGroupGetVolume(AudioKitChannelGroup group, float* volume
 
 int MixerSystem::ChannelGroupRelease(AudioKitChannelGroup group)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int g = GroupIndex(group);
     if (g <= 0)
         return Fail(kAudioKitErrInvalidHandle, "ChannelGroupRelease");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -14,7 +15,7 @@ namespace audiokit
 {
 void MixerSystem::MixFrames(float* out, int frames)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int channels = m_OutputChannels;
     while (frames > 0)
     {
@@ -210,7 +211,7 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     const bool threeD = (c.mode & kAudioKit3D) != 0;
     double step = double(c.frequency) / double(m_SampleRate);
     if (threeD)
-        step *= double(DopplerFactor(c));
+        step *= double(Placement(slot, c).doppler);
     // A sample read where it lies runs no callback: its gains come first, and it is mixed straight in.
     const bool inPlace = ReadsInPlace(c, step, last - first);
     const float* voice = nullptr;
@@ -227,9 +228,9 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     float gain = c.mute ? 0.0F : c.volume;
     if (threeD)
     {
-        float distance = 0.0F;
-        const AudioKitVector toListener = ToListener(c, &distance);
-        gain *= DistanceGain(size_t(slot), c) * ConeGain(c, toListener);
+        // The cone by the settings before the rolloff callback runs, the matrix by those after it.
+        const float cone = Placement(slot, c).cone;
+        gain *= DistanceGain(size_t(slot), c) * cone;
         if (m_Channels.Get(id) != &c)
             return false; // the rolloff callback stopped it
     }
@@ -240,8 +241,12 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     float scaled[kMaxDecoderChannels][kMaxOutputChannels];
     if (gain != 0.0F)
     {
-        float matrix[kMaxDecoderChannels][kMaxOutputChannels];
-        BuildMatrix(c, threeD, matrix);
+        float built[kMaxDecoderChannels][kMaxOutputChannels];
+        const float (*matrix)[kMaxOutputChannels] = built;
+        if (threeD)
+            matrix = Placement(slot, c).matrix;
+        else
+            BuildMatrix(c, false, built);
         for (int i = 0; i < ins; ++i)
             for (int o = 0; o < outs; ++o)
                 scaled[i][o] = gain * matrix[i][o];
@@ -273,6 +278,55 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     return ended;
 }
 
+namespace
+{
+void PrefetchRange(const void* from, size_t bytes)
+{
+    const char* p = static_cast<const char*>(from);
+    for (size_t at = 0; at < bytes; at += 64)
+        _mm_prefetch(p + at, _MM_HINT_T0);
+}
+} // namespace
+
+void MixerSystem::PrefetchVoices(int frames)
+{
+    // The mix meets each voice's state and sound through chains of loads that miss one after another
+    // from caches left cold since the last block; asked for here, voice by voice in two passes, the
+    // misses of all voices overlap.
+    const uint32_t slots = uint32_t(m_Channels.SlotCount());
+    for (uint32_t i = 0; i < slots; ++i)
+        if (const ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && !c->paused)
+        {
+            PrefetchRange(c, sizeof(ChannelSlot));
+            PrefetchRange(c->sound.get(), 128);
+            if (const GroupSlot* group = m_Groups.AtSlot(uint32_t(c->group)))
+                PrefetchRange(group, sizeof(GroupSlot));
+            if ((c->mode & kAudioKit3D) != 0)
+                PrefetchRange(&m_Placements[i], offsetof(ChannelPlacement, matrix) + 2 * sizeof(ChannelPlacement::matrix[0]));
+        }
+    for (uint32_t i = 0; i < slots; ++i)
+    {
+        const ChannelSlot* c = m_Channels.AtSlot(i);
+        if (c == nullptr || c->paused)
+            continue;
+        // The oldest pending block, which the block may drop, and the next, which it writes.
+        const HistoryBlock* pending = PendingHistory(int(i));
+        _mm_prefetch(reinterpret_cast<const char*>(&pending[c->pendingFirst]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&pending[(c->pendingFirst + c->pendingCount) % kPendingHistoryBlocks]), _MM_HINT_T0);
+        const SoundData& s = *c->sound;
+        if (s.kind != SoundKind::Sample || c->currentIndex < 0 || c->currentIndex >= s.lengthFrames)
+            continue;
+        // Somewhat more than the frames the block reads (Doppler shifts move them a little).
+        const double step = double(c->frequency) / double(m_SampleRate);
+        const int64_t reads = std::min<int64_t>(s.lengthFrames - c->currentIndex, int64_t(double(frames) * step * 1.25) + 4);
+        const char* from = reinterpret_cast<const char*>(s.samples.data() + size_t(c->currentIndex) * size_t(s.channels));
+        const size_t bytes = size_t(reads) * size_t(s.channels) * sizeof(float);
+        PrefetchRange(from, std::min<size_t>(bytes, 1024));
+        for (size_t at = (4096 - (reinterpret_cast<uintptr_t>(from) & 4095)); at < bytes; at += 4096)
+            _mm_prefetch(from + at, _MM_HINT_T0);
+    }
+}
+
 void MixerSystem::MixBlock()
 {
     const auto started = std::chrono::steady_clock::now();
@@ -281,12 +335,17 @@ void MixerSystem::MixBlock()
     const int frames = int(m_BlockFrames);
     const size_t blockFloats = size_t(frames) * size_t(outChannels);
     m_BusOrder.clear();
-    m_Groups.ForEach([&](uint32_t id, GroupSlot& group) {
-        if (group.dsps.empty())
-            return;
-        group.bus.assign(blockFloats, 0.0F);
-        m_BusOrder.push_back(int(KitSlotTable<GroupSlot>::Layout::SlotOf(id)));
-    });
+    if (m_GroupsMayHaveUnits)
+    {
+        m_Groups.ForEach([&](uint32_t id, GroupSlot& group) {
+            if (group.dsps.empty())
+                return;
+            group.bus.assign(blockFloats, 0.0F);
+            m_BusOrder.push_back(int(KitSlotTable<GroupSlot>::Layout::SlotOf(id)));
+        });
+        // Without units on any group, the walk over every group waits for the next unit added.
+        m_GroupsMayHaveUnits = !m_BusOrder.empty();
+    }
     // Deepest first, then by slot; std::sort does not allocate as the stable sort may.
     std::sort(m_BusOrder.begin(), m_BusOrder.end(), [this](int a, int b) {
         const int da = GroupDepth(a), db = GroupDepth(b);
@@ -295,6 +354,7 @@ void MixerSystem::MixBlock()
     bool anyReverb = false;
     m_Reverbs.ForEach([&](uint32_t, const ReverbSlot& r) { anyReverb = anyReverb || r.active; });
     m_ReverbSend.assign(anyReverb ? blockFloats : 0, 0.0F);
+    PrefetchVoices(frames);
     for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
     {
         ChannelSlot* c = m_Channels.AtSlot(i);

@@ -10,7 +10,7 @@
 namespace audiokit
 {
 #define NERIN_KIT_CHANNEL(call)                                  \
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);         \
+    std::lock_guard<KitLock> lock(m_Mutex);         \
     ChannelSlot* found = m_Channels.Get(channel.id);             \
     if (found == nullptr)                                        \
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
@@ -47,7 +47,7 @@ int MixerSystem::ChannelGetSpectrum(AudioKitChannel channel, float* data, int co
 
 int MixerSystem::ChannelGroupGetWaveData(AudioKitChannelGroup group, float* data, int count, int channelOffset)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     const int r = CheckOutputRead(group, data, channelOffset, count >= 1 && count <= kAudioKitMaxWaveData, "ChannelGroupGetWaveData");
     if (r != kAudioKitOk)
         return r;
@@ -59,7 +59,7 @@ int MixerSystem::ChannelGroupGetSpectrum(AudioKitChannelGroup group, float* data
 {
     thread_local std::vector<float> frames;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         const bool valid = count >= kAudioKitMinSpectrum && count <= kAudioKitMaxSpectrum && (count & (count - 1)) == 0 &&
                            window >= kAudioKitWindowRect && window <= kAudioKitWindowBlackmanHarris;
         const int r = CheckOutputRead(group, data, channelOffset, valid, "ChannelGroupGetSpectrum");

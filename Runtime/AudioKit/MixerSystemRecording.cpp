@@ -48,7 +48,7 @@ int MixerSystem::RecordStart(int id, AudioKitSound sound, bool loop)
     RecordStop(id);
     auto recording = std::make_shared<Recording>();
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         if (!m_Initialized)
             return Fail(kAudioKitErrInitialization, "RecordStart");
         std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
@@ -69,7 +69,7 @@ int MixerSystem::RecordStart(int id, AudioKitSound sound, bool loop)
     if (recording->capture == nullptr)
         return Fail(result, "RecordStart");
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         if (m_Initialized)
         {
             m_Recordings[id] = recording;
@@ -86,7 +86,7 @@ int MixerSystem::RecordStop(int id)
 {
     std::shared_ptr<Recording> recording;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         auto it = m_Recordings.find(id);
         if (it == m_Recordings.end())
             return kAudioKitOk;
@@ -102,7 +102,7 @@ int MixerSystem::IsRecording(int id, bool* recording)
 {
     if (recording == nullptr)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     auto it = m_Recordings.find(id);
     *recording = it != m_Recordings.end() && it->second->active;
     return kAudioKitOk;
@@ -112,7 +112,7 @@ int MixerSystem::GetRecordPosition(int id, unsigned* position)
 {
     if (position == nullptr)
         return kAudioKitErrInvalidParam;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     auto it = m_Recordings.find(id);
     *position = it != m_Recordings.end() ? unsigned(it->second->position) : 0;
     return kAudioKitOk;
@@ -120,7 +120,7 @@ int MixerSystem::GetRecordPosition(int id, unsigned* position)
 
 void MixerSystem::Capture(Recording& r, const float* frames, int count)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData& sound = *r.sound;
     const int n = sound.channels;
     // Channels that played these samples in place keep what they played.

@@ -8,7 +8,7 @@
 namespace audiokit
 {
 #define NERIN_KIT_REVERB(call)                                 \
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);       \
+    std::lock_guard<KitLock> lock(m_Mutex);       \
     ReverbSlot* r = FindReverb(reverb);                        \
     if (r == nullptr)                                          \
         return Fail(kAudioKitErrInvalidHandle, call)
@@ -27,7 +27,7 @@ void ApplyReverbProperties(KitEffect& effect, const AudioKitReverbProperties& p,
 
 int MixerSystem::CreateReverb(AudioKitReverb* reverb)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (reverb == nullptr)
         return kAudioKitErrInvalidParam;
     *reverb = AudioKitReverb();

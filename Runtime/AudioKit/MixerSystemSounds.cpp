@@ -59,7 +59,7 @@ int MixerSystem::CreateSound(const void* nameOrData, uint32_t mode, const AudioK
         return kAudioKitErrInvalidParam;
     *sound = AudioKitSound();
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        std::lock_guard<KitLock> lock(m_Mutex);
         if (!m_Initialized)
             return Fail(kAudioKitErrInitialization, "CreateSound");
     }
@@ -153,7 +153,7 @@ int MixerSystem::CreateSound(const void* nameOrData, uint32_t mode, const AudioK
             return Fail(r, "CreateSound");
         data->lengthFrames = int64_t(data->samples.size()) / data->channels;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "CreateSound");
     sound->id = m_Sounds.Add(data);
@@ -164,7 +164,7 @@ int MixerSystem::CreateSound(const void* nameOrData, uint32_t mode, const AudioK
 
 int MixerSystem::SoundRelease(AudioKitSound sound)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     std::shared_ptr<SoundData> data;
     if (!m_Sounds.Remove(sound.id, &data))
         return Fail(kAudioKitErrInvalidHandle, "SoundRelease");
@@ -186,7 +186,7 @@ int MixerSystem::SoundRelease(AudioKitSound sound)
 
 int MixerSystem::SoundGetFormat(AudioKitSound sound, int* type, int* format, int* channels, int* bits)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetFormat");
@@ -204,7 +204,7 @@ int MixerSystem::SoundGetFormat(AudioKitSound sound, int* type, int* format, int
 
 int MixerSystem::SoundGetDefaults(AudioKitSound sound, float* frequency)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetDefaults");
@@ -215,7 +215,7 @@ int MixerSystem::SoundGetDefaults(AudioKitSound sound, float* frequency)
 
 int MixerSystem::SoundGetMode(AudioKitSound sound, uint32_t* mode)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr || mode == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetMode");
@@ -225,7 +225,7 @@ int MixerSystem::SoundGetMode(AudioKitSound sound, uint32_t* mode)
 
 int MixerSystem::SoundSetMode(AudioKitSound sound, uint32_t mode)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundSetMode");
@@ -236,7 +236,7 @@ int MixerSystem::SoundSetMode(AudioKitSound sound, uint32_t mode)
 int MixerSystem::SoundLock(AudioKitSound sound, unsigned offset, unsigned length, void** part1, void** part2, unsigned* length1,
               unsigned* length2)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundLock");
@@ -274,7 +274,7 @@ int MixerSystem::SoundLock(AudioKitSound sound, unsigned offset, unsigned length
 
 int MixerSystem::SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsigned length1, unsigned length2)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundUnlock");
@@ -298,7 +298,7 @@ int MixerSystem::SoundUnlock(AudioKitSound sound, void* part1, void* part2, unsi
 
 int MixerSystem::SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t timeUnit)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr || length == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetLength");
@@ -318,7 +318,7 @@ int MixerSystem::SoundGetLength(AudioKitSound sound, unsigned* length, uint32_t 
 
 int MixerSystem::SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr || bytes == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetMemoryInfo");
@@ -334,7 +334,7 @@ int MixerSystem::SoundGetMemoryInfo(AudioKitSound sound, unsigned* bytes)
 
 int MixerSystem::SoundSetUserData(AudioKitSound sound, void* userData)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundSetUserData");
@@ -344,7 +344,7 @@ int MixerSystem::SoundSetUserData(AudioKitSound sound, void* userData)
 
 int MixerSystem::SoundGetUserData(AudioKitSound sound, void** userData)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<KitLock> lock(m_Mutex);
     SoundData* data = FindSound(sound);
     if (data == nullptr || userData == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "SoundGetUserData");

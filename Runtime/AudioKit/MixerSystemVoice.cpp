@@ -13,7 +13,7 @@
 #include <cstring>
 #include <mutex>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace audiokit
 {
@@ -152,6 +152,81 @@ const float* InPlaceVoice(const float* w, int channels, const VoiceCursor& curso
     return scratch;
 }
 
+// MixResampled's loop eight frames at a time on processors with AVX2: each 128-bit half of a register
+// does what the four-frame loop does for two or four frames, the same operations in the same order, so
+// the sums agree to the bit. Mixes the first whole eights of `count` frames from `position` on and
+// returns how many frames it mixed.
+__attribute__((target("avx2"))) int MixResampledEights(const float* w, int channels, uint64_t position, uint64_t increment, int count,
+                                                      const float (*m)[kMaxOutputChannels], float* out)
+{
+    const __m256i step8 = _mm256_set1_epi32(int32_t(uint32_t(increment) * 8U));
+    __m256i lows = _mm256_setr_epi32(int32_t(uint32_t(position)), int32_t(uint32_t(position + increment)), int32_t(uint32_t(position + 2 * increment)),
+                                     int32_t(uint32_t(position + 3 * increment)), int32_t(uint32_t(position + 4 * increment)),
+                                     int32_t(uint32_t(position + 5 * increment)), int32_t(uint32_t(position + 6 * increment)),
+                                     int32_t(uint32_t(position + 7 * increment)));
+    const __m256 scale = _mm256_set1_ps(1.0F / 16777216.0F);
+    int j = 0;
+    if (channels == 1)
+    {
+        const __m256 lr = _mm256_setr_ps(m[0][0], m[0][1], m[0][0], m[0][1], m[0][0], m[0][1], m[0][0], m[0][1]);
+        for (; j + 8 <= count; j += 8)
+        {
+            const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(lows, 8)), scale);
+            lows = _mm256_add_epi32(lows, step8);
+            _mm_prefetch(reinterpret_cast<const char*>(w + (position >> 32) + kPrefetchFloats), _MM_HINT_T0);
+            __m128 p[8];
+            for (int k = 0; k < 8; ++k)
+                p[k] = LoadPair(w + ((position + uint64_t(k) * increment) >> 32));
+            position += 8 * increment;
+            const __m128 p01 = _mm_unpacklo_ps(p[0], p[1]), p23 = _mm_unpacklo_ps(p[2], p[3]);
+            const __m128 p45 = _mm_unpacklo_ps(p[4], p[5]), p67 = _mm_unpacklo_ps(p[6], p[7]);
+            const __m256 a = _mm256_set_m128(_mm_movelh_ps(p45, p67), _mm_movelh_ps(p01, p23));
+            const __m256 b = _mm256_set_m128(_mm_movehl_ps(p67, p45), _mm_movehl_ps(p23, p01));
+            const __m256 v = _mm256_add_ps(a, _mm256_mul_ps(t, _mm256_sub_ps(b, a)));
+            // (v0 v0 v1 v1 | v4 v4 v5 v5) and (v2 v2 v3 v3 | v6 v6 v7 v7), in frame order.
+            const __m256 lo = _mm256_unpacklo_ps(v, v), hi = _mm256_unpackhi_ps(v, v);
+            float* o = out + 2 * j;
+            _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(lr, _mm256_permute2f128_ps(lo, hi, 0x20))));
+            _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_loadu_ps(o + 8), _mm256_mul_ps(lr, _mm256_permute2f128_ps(lo, hi, 0x31))));
+        }
+        return j;
+    }
+    const __m256 fromLeft = _mm256_setr_ps(m[0][0], m[0][1], m[0][0], m[0][1], m[0][0], m[0][1], m[0][0], m[0][1]);
+    const __m256 fromRight = _mm256_setr_ps(m[1][0], m[1][1], m[1][0], m[1][1], m[1][0], m[1][1], m[1][0], m[1][1]);
+    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    for (; j + 8 <= count; j += 8)
+    {
+        const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(lows, 8)), scale);
+        lows = _mm256_add_epi32(lows, step8);
+        _mm_prefetch(reinterpret_cast<const char*>(w + 2 * (position >> 32) + kPrefetchFloats), _MM_HINT_T0);
+        // Frames k and k + 1 under each position: (f0 | f2) beside (f1 | f3) give the a and b pairs as
+        // the four-frame loop's movelh and movehl do.
+        const float* f[8];
+        for (int k = 0; k < 8; ++k)
+            f[k] = w + 2 * ((position + uint64_t(k) * increment) >> 32);
+        position += 8 * increment;
+        for (int half = 0; half < 2; ++half)
+        {
+            const float* const* g = f + 4 * half;
+            const __m256d even = _mm256_castps_pd(_mm256_loadu2_m128(g[2], g[0]));
+            const __m256d odd = _mm256_castps_pd(_mm256_loadu2_m128(g[3], g[1]));
+            const __m256 a = _mm256_castpd_ps(_mm256_unpacklo_pd(even, odd)), b = _mm256_castpd_ps(_mm256_unpackhi_pd(even, odd));
+            const __m256 tt = _mm256_permutevar8x32_ps(t, half == 0 ? firstFour : lastFour);
+            const __m256 v = _mm256_add_ps(a, _mm256_mul_ps(tt, _mm256_sub_ps(b, a)));
+            const __m256 l = _mm256_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0)), r = _mm256_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
+            float* o = out + 2 * (j + 4 * half);
+            _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_add_ps(_mm256_mul_ps(fromLeft, l), _mm256_mul_ps(fromRight, r))));
+        }
+    }
+    return j;
+}
+
+// Read during static initialisation, possibly before the compiler's own processor probe ran.
+const bool s_HasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 // ResampleWindow and AddPanned in one pass for the shapes most voices have (mono or stereo onto stereo):
 // `count` frames resampled from `w`, whose frames under all of them are the sound's, `m` applied and
 // added to `out`. Each frame's arithmetic is theirs, in their order, so the sums agree to the bit.
@@ -167,6 +242,11 @@ void MixResampled(const float* w, int channels, const VoiceCursor& cursor, int c
     uint64_t position = cursor.start;
     const uint64_t increment = cursor.increment;
     int j = 0;
+    if (s_HasAvx2)
+    {
+        j = MixResampledEights(w, channels, position, increment, count, m, out);
+        position += uint64_t(j) * increment;
+    }
     const __m128i step4 = _mm_set1_epi32(int32_t(uint32_t(increment) * 4U));
     __m128i lows = _mm_set_epi32(int32_t(uint32_t(position + 3 * increment)), int32_t(uint32_t(position + 2 * increment)),
                                  int32_t(uint32_t(position + increment)), int32_t(uint32_t(position)));
@@ -263,7 +343,7 @@ bool MixerSystem::ReadsInPlace(const ChannelSlot& c, double step, int count) con
 
 void MixerSystem::KeepOldestHistory(int slot, ChannelSlot& c)
 {
-    const HistoryBlock b = c.pendingHistory[c.pendingFirst];
+    const HistoryBlock b = PendingHistory(slot)[c.pendingFirst];
     c.pendingFirst = (c.pendingFirst + 1) % kPendingHistoryBlocks;
     --c.pendingCount;
     // Only the frames still in the ring: older ones share their places with newer frames.
@@ -296,7 +376,7 @@ void MixerSystem::PushHistory(int slot, ChannelSlot& c, uint64_t start, uint64_t
     // Blocks wholly out of the ring are done with; a full list writes its oldest.
     while (c.pendingCount > 0)
     {
-        const HistoryBlock& oldest = c.pendingHistory[c.pendingFirst];
+        const HistoryBlock& oldest = PendingHistory(slot)[c.pendingFirst];
         if (oldest.at + uint64_t(oldest.count) + uint64_t(kAudioKitMaxWaveData) > c.historyWritten)
             break;
         c.pendingFirst = (c.pendingFirst + 1) % kPendingHistoryBlocks;
@@ -304,7 +384,7 @@ void MixerSystem::PushHistory(int slot, ChannelSlot& c, uint64_t start, uint64_t
     }
     if (c.pendingCount == kPendingHistoryBlocks)
         KeepOldestHistory(slot, c);
-    HistoryBlock& b = c.pendingHistory[(c.pendingFirst + c.pendingCount) % kPendingHistoryBlocks];
+    HistoryBlock& b = PendingHistory(slot)[(c.pendingFirst + c.pendingCount) % kPendingHistoryBlocks];
     ++c.pendingCount;
     b.at = c.historyWritten;
     b.frame = c.currentIndex;

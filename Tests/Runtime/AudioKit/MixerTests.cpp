@@ -725,6 +725,44 @@ TEST(AudioKitMixer, TheMasterGroupReadsTheWholeOutput)
         ASSERT_EQ(wave[size_t(i)], mixed[size_t((kBlock + i) * 2 + 1)]) << i;
 }
 
+TEST(AudioKitMixer, AUnitAddedBetweenBlocksRunsFromTheNextBlock)
+{
+    // The master group without a unit, with one, without it again and with it once more: each block
+    // of silence is offset by 0.125 exactly while the unit is on the group.
+    MixerFixture f;
+    struct Offset
+    {
+        static int Read(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
+        {
+            for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
+                out[i] = in[i] + 0.125F;
+            return kAudioKitOk;
+        }
+    };
+    AudioKitDSPDescription description;
+    description.read = &Offset::Read;
+    AudioKitDSP unit;
+    ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
+    AudioKitChannelGroup master;
+    ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+    const bool onGroup[] = {false, true, false, true};
+    for (bool on : onGroup)
+    {
+        if (on)
+            ASSERT_EQ(f.system->ChannelGroupAddDSP(master, unit), kAudioKitOk);
+        ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+        if (on)
+            ASSERT_EQ(f.system->DSPRemove(unit), kAudioKitOk);
+    }
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), std::size(onGroup) * kBlock * 2);
+    for (size_t b = 0; b < std::size(onGroup); ++b)
+    {
+        EXPECT_EQ(mixed[b * kBlock * 2], onGroup[b] ? 0.125F : 0.0F) << "block " << b;
+        EXPECT_EQ(mixed[(b + 1) * kBlock * 2 - 1], onGroup[b] ? 0.125F : 0.0F) << "block " << b;
+    }
+}
+
 TEST(AudioKitMixer, APlayedUnitIsAChannelUntilItIsReleased)
 {
     MixerFixture f;

@@ -1,12 +1,13 @@
 // 3D channels of the kit on the WAV writer's output: the pan law over the speaker layouts, the pan
 // level and the spread, the cone gains against the formulas, the built-in distance gain; the Doppler
-// shift of a 1 kHz tone as numpy's FFT measures it; and the channel's wave data and spectra against the
-// output and numpy.fft.
+// shift of a 1 kHz tone as numpy's FFT measures it; each block's placement after settings changed between
+// blocks; and the channel's wave data and spectra against the output and numpy.fft.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -237,6 +238,73 @@ TEST(AudioKitCone, GainBetweenTheInsideAndOutsideAngles)
     ASSERT_EQ(mixed.size(), std::size(kCases) * kSpatialBlock * 2);
     for (size_t i = 0; i < std::size(kCases); ++i)
         EXPECT_NEAR(mixed[i * kSpatialBlock * 2], 0.5F * kHalf * kCases[i].gain, 1e-5F) << "case " << i;
+}
+
+TEST(AudioKitPlacement, EachBlockFollowsTheChangesMadeBeforeIt)
+{
+    // One playing channel of a constant 0.5; each step changes one thing the placement is made of, then
+    // mixes a block: its first frame's left and right, and how far the channel moved (Doppler).
+    struct Step
+    {
+        const char* change;
+        std::function<void(AudioKitSystem&, AudioKitChannel)> apply;
+        float left, right;
+        float advance; // source frames over the block
+    };
+    const AudioKitVector origin, up{0.0F, 1.0F, 0.0F}, ahead{0.0F, 0.0F, 1.0F}, alongX{1.0F, 0.0F, 0.0F};
+    const AudioKitVector right{3.0F, 0.0F, 0.0F}, left{-3.0F, 0.0F, 0.0F}, away{1.0F, 0.0F, 0.0F}, closing{34.0F, 0.0F, 0.0F};
+    const float block = float(kSpatialBlock), approaching = block * 340.0F / (340.0F - 34.0F);
+    const Step kSteps[] = {
+        {"to the right", [&](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DAttributes(c, &right, nullptr); }, 0.0F, 1.0F, block},
+        {"to the left", [&](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DAttributes(c, &left, nullptr); }, 1.0F, 0.0F, block},
+        {"the listener faces +x: the channel behind", [&](AudioKitSystem& s, AudioKitChannel) { s.Set3DListenerAttributes(0, nullptr, nullptr, &alongX, &up); },
+         kHalf, kHalf, block},
+        {"the listener faces +z again", [&](AudioKitSystem& s, AudioKitChannel) { s.Set3DListenerAttributes(0, nullptr, nullptr, &ahead, &up); }, 1.0F,
+         0.0F, block},
+        {"pan level 0", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DPanLevel(c, 0.0F); }, 1.0F, 1.0F, block},
+        {"2D pan to the right", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSetPan(c, 0.5F); }, 0.5F, 1.0F, block},
+        {"pan level 0.5", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DPanLevel(c, 0.5F); }, 0.75F, 0.5F, block},
+        {"pan level 1", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DPanLevel(c, 1.0F); }, 1.0F, 0.0F, block},
+        {"spread 180", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DSpread(c, 180.0F); }, kHalf, kHalf, block},
+        {"spread 0", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DSpread(c, 0.0F); }, 1.0F, 0.0F, block},
+        {"a cone pointing away", [&](AudioKitSystem& s, AudioKitChannel c) {
+             s.ChannelSet3DConeSettings(c, 60.0F, 240.0F, 0.2F);
+             s.ChannelSet3DConeOrientation(c, &left);
+         }, 0.2F, 0.0F, block},
+        {"the cone towards the listener", [&](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DConeOrientation(c, &away); }, 1.0F, 0.0F, block},
+        {"approaching", [&](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DAttributes(c, &left, &closing); }, 1.0F, 0.0F, approaching},
+        {"Doppler level 0", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DDopplerLevel(c, 0.0F); }, 1.0F, 0.0F, block},
+        {"Doppler level 1", [](AudioKitSystem& s, AudioKitChannel c) { s.ChannelSet3DDopplerLevel(c, 1.0F); }, 1.0F, 0.0F, approaching},
+        {"Doppler scale 0", [](AudioKitSystem& s, AudioKitChannel) { s.Set3DSettings(0.0F, 1.0F, 1.0F); }, 1.0F, 0.0F, block},
+        {"Doppler scale 1", [](AudioKitSystem& s, AudioKitChannel) { s.Set3DSettings(1.0F, 1.0F, 1.0F); }, 1.0F, 0.0F, approaching},
+        {"the listener follows", [&](AudioKitSystem& s, AudioKitChannel) { s.Set3DListenerAttributes(0, nullptr, &closing, nullptr, nullptr); }, 1.0F,
+         0.0F, block},
+    };
+    SpatialFixture f;
+    const int length = 8 * kSpatialBlock;
+    const AudioKitSound sound = f.MakeSound(std::vector<float>(size_t(length), 0.5F), kAudioKit3D);
+    const AudioKitChannel channel = f.Place(sound, origin);
+    ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
+    ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+    float advances[std::size(kSteps)];
+    for (size_t i = 0; i < std::size(kSteps); ++i)
+    {
+        unsigned before = 0, after = 0;
+        ASSERT_EQ(f.system->ChannelGetPosition(channel, &before, kAudioKitTimeUnitPcm), kAudioKitOk);
+        kSteps[i].apply(*f.system, channel);
+        ASSERT_EQ(f.system->MixOutputBlocks(1), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGetPosition(channel, &after, kAudioKitTimeUnitPcm), kAudioKitOk);
+        advances[i] = float((after + unsigned(length) - before) % unsigned(length));
+    }
+    const std::vector<float> mixed = f.Finish();
+    ASSERT_EQ(mixed.size(), (std::size(kSteps) + 1) * kSpatialBlock * 2);
+    for (size_t i = 0; i < std::size(kSteps); ++i)
+    {
+        const float* first = &mixed[(i + 1) * kSpatialBlock * 2];
+        EXPECT_NEAR(first[0], 0.5F * kSteps[i].left, 1e-5F) << kSteps[i].change;
+        EXPECT_NEAR(first[1], 0.5F * kSteps[i].right, 1e-5F) << kSteps[i].change;
+        EXPECT_NEAR(advances[i], kSteps[i].advance, 1.0F) << kSteps[i].change;
+    }
 }
 
 TEST(AudioKitRolloff, TheBuiltInInverseRolloffHoldsBelowTheMinAndBeyondTheMaxDistance)
