@@ -173,7 +173,7 @@ void TimeManager::WaitForSmallestStep()
         const double next = clock.GetTimeSinceStartup();
         if (next != now)
             unchanged = 0;
-        else if (++unchanged >= 1000)
+        else if (++unchanged >= kStalledClockReadings)
             return;
         now = next;
     }

@@ -87,6 +87,14 @@ namespace
     {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * 4));
     }
+
+    // A unit that adds 0.125 to every sample it reads.
+    int AddOneEighth(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
+    {
+        for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
+            out[i] = in[i] + 0.125F;
+        return kAudioKitOk;
+    }
 }
 
 TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpolation)
@@ -730,17 +738,8 @@ TEST(AudioKitMixer, AUnitAddedBetweenBlocksRunsFromTheNextBlock)
     // The master group without a unit, with one, without it again and with it once more: each block
     // of silence is offset by 0.125 exactly while the unit is on the group.
     MixerFixture f;
-    struct Offset
-    {
-        static int Read(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
-        {
-            for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
-                out[i] = in[i] + 0.125F;
-            return kAudioKitOk;
-        }
-    };
     AudioKitDSPDescription description;
-    description.read = &Offset::Read;
+    description.read = &AddOneEighth;
     AudioKitDSP unit;
     ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
     AudioKitChannelGroup master;
@@ -766,17 +765,8 @@ TEST(AudioKitMixer, AUnitAddedBetweenBlocksRunsFromTheNextBlock)
 TEST(AudioKitMixer, APlayedUnitIsAChannelUntilItIsReleased)
 {
     MixerFixture f;
-    struct Generator
-    {
-        static int Read(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
-        {
-            for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
-                out[i] = in[i] + 0.125F;
-            return kAudioKitOk;
-        }
-    };
     AudioKitDSPDescription description;
-    description.read = &Generator::Read;
+    description.read = &AddOneEighth;
     AudioKitDSP unit;
     ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
     AudioKitChannelGroup master;
