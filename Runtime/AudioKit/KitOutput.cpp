@@ -1,5 +1,6 @@
 #include "Runtime/AudioKit/KitOutput.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,13 +23,13 @@ namespace
     {
     public:
         ~NoSoundOutput() override { Stop(); }
-        int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames) override
+        int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames, int blockCount) override
         {
             m_Source = &source;
-            m_Block.assign(size_t(blockFrames) * size_t(channels), 0.0F);
-            m_BlockFrames = blockFrames;
+            m_BlockFrames = RealtimePeriodFrames(blockFrames, blockCount);
+            m_Block.assign(size_t(m_BlockFrames) * size_t(channels), 0.0F);
             m_BlockDuration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(double(blockFrames) / sampleRate));
+                std::chrono::duration<double>(double(m_BlockFrames) / sampleRate));
             m_Next = std::chrono::steady_clock::now();
             m_Running = true;
             try
@@ -107,7 +108,7 @@ namespace
     public:
         explicit SdlOutput(int driver) : m_Driver(driver) {}
         ~SdlOutput() override { Stop(); }
-        int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames) override
+        int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames, int blockCount) override
         {
             if (!StartSdlAudio())
                 return kAudioKitErrOutputInit;
@@ -115,7 +116,7 @@ namespace
             want.freq = sampleRate;
             want.format = AUDIO_F32SYS;
             want.channels = Uint8(channels);
-            want.samples = Uint16(blockFrames);
+            want.samples = Uint16(std::min(RealtimePeriodFrames(blockFrames, blockCount), 32768));
             want.callback = &Callback;
             want.userdata = this;
             m_Source = &source;
@@ -163,7 +164,7 @@ namespace
     public:
         explicit WavFileOutput(std::string path) : m_Path(std::move(path)) {}
         ~WavFileOutput() override { Stop(); }
-        int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames) override
+        int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames, int /*blockCount*/) override
         {
             m_File = std::fopen(m_Path.c_str(), "wb");
             if (m_File == nullptr)
@@ -222,6 +223,8 @@ namespace
         uint32_t m_DataBytes = 0;
     };
 }
+
+int RealtimePeriodFrames(int blockFrames, int blockCount) { return blockFrames * std::max(1, blockCount / 2); }
 
 std::unique_ptr<KitOutput> MakeNoSoundOutput() { return std::make_unique<NoSoundOutput>(); }
 std::unique_ptr<KitOutput> MakeSdlOutput(int driver) { return std::make_unique<SdlOutput>(driver); }

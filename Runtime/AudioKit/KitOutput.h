@@ -22,14 +22,19 @@ class KitOutput
 {
 public:
     virtual ~KitOutput() {}
-    // Starts pulling; the source outlives the output's run (until Stop returns).
-    virtual int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames) = 0;
+    // Starts pulling; the source outlives the output's run (until Stop returns). The mixer's ring holds
+    // `blockCount` blocks of `blockFrames`: an output that plays in real time takes half of it a time,
+    // so that one block is mixed while the other plays, and wakes once for both.
+    virtual int Start(KitMixSource& source, int sampleRate, int channels, int blockFrames, int blockCount) = 0;
     virtual void Stop() = 0;
     // The controlling thread, once per frame: an output without a thread of its own mixes what is due.
     virtual void Pump() {}
     // False for the WAV writer: its mixer may wait for decoding instead of playing silence.
     virtual bool IsRealtime() const { return true; }
 };
+
+// The frames a real-time output pulls at a time: half the mixer's ring, at least one block.
+int RealtimePeriodFrames(int blockFrames, int blockCount);
 
 std::unique_ptr<KitOutput> MakeNoSoundOutput();
 std::unique_ptr<KitOutput> MakeSdlOutput(int driver);

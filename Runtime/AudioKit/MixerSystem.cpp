@@ -75,11 +75,11 @@ int MixerSystem::SetDriver(int driver)
         std::unique_ptr<KitOutput> old = std::move(m_Output);
         m_Output = MakeSdlOutput(m_Driver);
         KitOutput* output = m_Output.get();
-        const int rate = m_SampleRate, channels = m_OutputChannels, block = int(m_BlockFrames);
+        const int rate = m_SampleRate, channels = m_OutputChannels, block = int(m_BlockFrames), blocks = m_BlockCount;
         lock.unlock();
         old->Stop();
         old.reset();
-        const int r = output->Start(*this, rate, channels, block);
+        const int r = output->Start(*this, rate, channels, block, blocks);
         lock.lock();
         if (r != kAudioKitOk)
             return Fail(r, "SetDriver");
@@ -281,7 +281,7 @@ int MixerSystem::Init(int maxChannels, uint32_t)
     // An output's thread takes its own lock and then ours to mix: it starts and stops without ours held.
     KitOutput* output = m_Output.get();
     lock.unlock();
-    const int r = output->Start(*this, m_SampleRate, m_OutputChannels, int(m_BlockFrames));
+    const int r = output->Start(*this, m_SampleRate, m_OutputChannels, int(m_BlockFrames), m_BlockCount);
     lock.lock();
     if (r != kAudioKitOk)
     {
