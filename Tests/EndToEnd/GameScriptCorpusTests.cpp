@@ -257,6 +257,26 @@ TEST(GameScriptCorpus, ShadersOfTheLevelAreFoundByName)
     EXPECT_NE(std::string::npos, log.find("GhostFade: Ghost is drawn with Transparent/Diffuse, its marker with Diffuse\n")) << log;
 }
 
+// A game whose levels use no standard shader still finds them: the ghost's material, drawn with a shader
+// of the game's own, switches to the standard transparent one, and the primitive made from code gets
+// the standard diffuse look.
+TEST(GameScriptCorpus, StandardShadersAreFoundWithoutALevelUsingThem)
+{
+    PlayerSandbox sandbox;
+    {
+        std::ofstream flat(sandbox.Root() + "/Flat.shader");
+        flat << "Shader \"Custom/Flat\" { SubShader { Pass { Color (0.5,0.5,0.5,1) } } }\n";
+    }
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            std::string(kFloor) + "material Chalk\n  shader Flat.shader\n"
+                                                "gameobject Ghost\n  position 0 0.5 0\n  meshfilter cube\n  meshrenderer Chalk\n"
+                                                "  script CorpusScripts.dll GhostFade\n" +
+                                                kWatch,
+                                            "frames=60");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.find("GhostFade: Ghost is drawn with Transparent/Diffuse, its marker with Diffuse\n")) << log;
+}
+
 // A spawner copies its hidden template five times around itself; a coin picked up by a falling ball
 // scores through SendMessageUpwards on the ball's parent, whose GUI text shows it.
 TEST(GameScriptCorpus, SpawnersAndPickups)

@@ -16,7 +16,8 @@
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
 // The physics manager (class 55) listed keeps the physics settings, with the gravity of --physics-gravity.
 // A shader registry (class 94) listed gets the terrain's shaders (TerrainShaders.h) by name, made in its
-// own file after everything else there.
+// own file after everything else there, and the standard shaders (StandardShaders.h) whose names the
+// levels' shaders leave free.
 // A mesh description (MeshDescription.h) adds its meshes to the named file, whole or packed.
 // --builtin-resources writes the named file as the player's default resources: the built-in assets this
 // build can make, under the local file IDs of the built-in resource table (BuiltinResources.h).
@@ -59,6 +60,7 @@
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/StoredFields.h"
+#include "Tools/SerializedFileWriter/StandardShaders.h"
 #include "Tools/SerializedFileWriter/TerrainShaders.h"
 
 namespace
@@ -193,6 +195,36 @@ namespace
             if (!name.empty())
                 mapper.AddBuiltinShader(NerinStr(name.c_str()), PPtr<Shader>(&shader));
         }
+    }
+
+    // The standard shaders, by the names they declare, for a game whose levels use none of that name:
+    // Shader.Find finds them and a primitive made by a script gets the diffuse look, as in any game.
+    bool AddStandardShadersToRegistry(ScriptMapper& mapper, SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error)
+    {
+        for (int i = 0; i < kStandardShaderCount; ++i)
+        {
+            const std::string text = kStandardShaderTexts[i];
+            const std::string name = DeclaredShaderName(text);
+            if (name.empty() || mapper.FindShader(NerinStr(name.c_str())) != nullptr)
+                continue;
+            Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+            if (shader == nullptr)
+            {
+                error = "shaders cannot be produced in this build";
+                return false;
+            }
+            shader->Reset();
+            shader->SetScriptDontDirty(text.c_str());
+            shader->SetName(name.c_str());
+            made.push_back(shader);
+            if (file.AddObject(*shader) == 0)
+            {
+                error = "the shader \"" + name + "\" cannot be added to " + file.GetPathName();
+                return false;
+            }
+            mapper.AddBuiltinShader(NerinStr(name.c_str()), PPtr<Shader>(shader));
+        }
+        return true;
     }
 
     bool ParseInt(const std::string& text, int& out)
@@ -550,6 +582,12 @@ int main(int argc, char** argv)
     std::string error;
     for (const auto& registry : registries)
         AddSceneShadersToRegistry(*registry.first, assetObjects, folder);
+    for (const auto& registry : registries)
+        if (status == 0 && !AddStandardShadersToRegistry(*registry.first, *registry.second, made, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+        }
     for (const auto& registry : registries)
         if (status == 0 && !AddTerrainShadersToRegistry(*registry.first, *registry.second, made, error))
         {
