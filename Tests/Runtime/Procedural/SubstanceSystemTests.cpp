@@ -320,19 +320,26 @@ TEST_F(SubstanceSystemTest, UpdateUploadsAtMostFortyRecords)
         queued.back()->RebuildTextures();
     }
     system->Update();
-    // One wake-up makes forty processing steps.
+    // One wake-up makes forty processing steps. The update that woke the generator goes on to upload
+    // what is ready, so a fast generator may have had some of the forty uploaded already.
+    size_t ready = 0;
     for (;;)
     {
         ThreadedSubstanceSystem::QueueSizes sizes = system->GetQueueSizes();
-        if (sizes.integration == 40 && sizes.processed == 0)
+        if (sizes.processing == 5 && sizes.processed == 0)
         {
-            EXPECT_EQ(5u, sizes.processing);
+            ready = sizes.integration;
             break;
         }
         Thread::Sleep(0.001);
     }
+    EXPECT_LE(ready, 40u);
+    // Of forty ready and five more generated while it uploads, an update uploads forty.
     system->Update();
-    EXPECT_EQ(5u, WaitGeneratorIdle().integration);
+    if (ready == 40)
+        EXPECT_EQ(5u, WaitGeneratorIdle().integration);
+    else
+        EXPECT_LE(WaitGeneratorIdle().integration, 5u);
     system->Update();
     EXPECT_EQ(0u, system->GetQueueSizes().integration);
     EXPECT_EQ(45u, generator.Processed().size());
