@@ -277,6 +277,27 @@ TEST(GameScriptCorpus, StandardShadersAreFoundWithoutALevelUsingThem)
     EXPECT_NE(std::string::npos, log.find("GhostFade: Ghost is drawn with Transparent/Diffuse, its marker with Diffuse\n")) << log;
 }
 
+// Tags by name: the game's own ("Enemy", "Pickup") are kept by the tag manager and found by scripts, the
+// built-in ones ("Player", "MainCamera") keep their numbers, and a "set m_Tag" line still has the last word.
+TEST(GameScriptCorpus, TagsByNameAreFoundByScripts)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Eye\n  tag MainCamera\n  camera fov 60 near 0.3 far 100\n"
+                                            "gameobject Hero\n  tag Player\n"
+                                            "gameobject Grunt A\n  tag Enemy\n"
+                                            "gameobject Coin\n  tag Pickup\n"
+                                            "gameobject Grunt B\n  tag Enemy\n"
+                                            "gameobject Boss\n  tag Enemy\n  set m_Tag 2\n"
+                                            "gameobject Census\n  script CorpusScripts.dll TagCensus\n" +
+                                                std::string(kWatch),
+                                            "frames=5");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos,
+              log.find("TagCensus: enemies 2, pickups 1, player Hero, main camera Eye, the boss is tagged Finish\n"))
+        << log;
+}
+
 // A spawner copies its hidden template five times around itself; a coin picked up by a falling ball
 // scores through SendMessageUpwards on the ball's parent, whose GUI text shows it.
 TEST(GameScriptCorpus, SpawnersAndPickups)

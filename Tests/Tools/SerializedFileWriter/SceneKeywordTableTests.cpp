@@ -16,15 +16,15 @@
 
 namespace
 {
-// A test area: "note <name>" blocks with "entry <text>" lines become text assets; "tag <text>" in a
+// A test area: "note <name>" blocks with "entry <text>" lines become text assets; "label <text>" in a
 // game object's block gives the game object's name a suffix.
 struct TestNotesDescription
 {
     std::vector<std::pair<std::string, std::string>> notes;
 };
-struct TestTagDescription
+struct TestLabelDescription
 {
-    std::string tag;
+    std::string label;
 };
 
 bool ParseNote(SceneParseContext& context, SceneLine& line, std::string& reason)
@@ -42,12 +42,12 @@ bool ParseNoteLine(SceneParseContext& context, SceneLine& line, std::string& rea
     return true;
 }
 
-bool ParseTag(SceneParseContext& context, SceneLine& line, std::string& reason)
+bool ParseLabel(SceneParseContext& context, SceneLine& line, std::string& reason)
 {
-    std::string tag, extra;
-    if (!(line.words >> tag) || (line.words >> extra))
-        return reason = "tag needs one word", false;
-    context.CurrentObject().Part<TestTagDescription>().tag = tag;
+    std::string label, extra;
+    if (!(line.words >> label) || (line.words >> extra))
+        return reason = "label needs one word", false;
+    context.CurrentObject().Part<TestLabelDescription>().label = label;
     return true;
 }
 
@@ -66,11 +66,11 @@ bool WriteNotes(SceneWriteContext& context, std::string& error)
     return true;
 }
 
-bool WriteTag(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
+bool WriteLabel(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
 {
-    const std::string& tag = description.Part<TestTagDescription>().tag;
-    if (!tag.empty())
-        go.SetName((description.name + " [" + tag + "]").c_str());
+    const std::string& label = description.Part<TestLabelDescription>().label;
+    if (!label.empty())
+        go.SetName((description.name + " [" + label + "]").c_str());
     return true;
 }
 
@@ -78,12 +78,12 @@ const SceneAreaRegistration kTestNotesArea({"zz-test-notes",
     {
         {kSceneTopLevel, "note", "<name>", "a text asset of the note's lines (a test's own keyword)", ParseNote},
         {"note", "entry", "<text>", "one line of the note", ParseNoteLine},
-        {kSceneGameObjectBlock, "tag", "<word>", "a word after the game object's name", ParseTag},
+        {kSceneGameObjectBlock, "label", "<word>", "a word after the game object's name", ParseLabel},
     },
     {
         // Before the writer's own assets (order 100): the note is the file's first object.
         {SceneWritePhase::Assets, 50, WriteNotes, nullptr},
-        {SceneWritePhase::GameObject, 5000, nullptr, WriteTag},
+        {SceneWritePhase::GameObject, 5000, nullptr, WriteLabel},
     }});
 } // namespace
 
@@ -94,7 +94,7 @@ TEST(SceneKeywordTable, AnAreaRegisteredInItsOwnFileIsParsedWrittenAndListed)
                              "  entry first\n"
                              "  entry second\n"
                              "gameobject Box\n"
-                             "  tag red\n";
+                             "  label red\n";
     std::vector<SceneObjectDescription> scene;
     SceneAssetsDescription assets;
     std::string error;
@@ -132,8 +132,8 @@ TEST(SceneKeywordTable, AKeywordOfAnotherBlockIsRefusedWithItsLine)
     std::string error;
     EXPECT_FALSE(ParseSceneDescription("gameobject Box\n  entry first\n", scene, error, &assets));
     EXPECT_EQ("line 2: unknown property \"entry\"", error);
-    EXPECT_FALSE(ParseSceneDescription("note N\n  tag red\n", scene, error, &assets));
-    EXPECT_EQ("line 2: unknown note property \"tag\"", error);
+    EXPECT_FALSE(ParseSceneDescription("note N\n  label red\n", scene, error, &assets));
+    EXPECT_EQ("line 2: unknown note property \"label\"", error);
 }
 
 TEST(SceneKeywordTable, EveryRegisteredKeywordIsInTheReference)
