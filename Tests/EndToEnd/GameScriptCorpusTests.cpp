@@ -32,12 +32,23 @@ const char* const kFloor = "gameobject Floor\n  position 0 -0.5 0\n  boxcollider
 // Writes the data folder of the sample game's managers with the scene (and, when given, a second level),
 // plays it in batch mode with the observer's settings and returns the log; empty, with a failure
 // recorded, when writing or playing fails.
+// With `managed`, the assemblies are in the data folder before it is written, and the writer loads them
+// (--managed) to write the scripts' fields.
 std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, const std::string& watch,
-                            const std::string& secondLevel = std::string())
+                            const std::string& secondLevel = std::string(), bool managed = false)
 {
     const std::string first = sandbox.Root() + "/first.scene", second = sandbox.Root() + "/second.scene";
     WriteTextFile(first, scene);
     std::vector<std::string> arguments = { std::string("mainData=") + NERIN_SAMPLE_MANAGERS };
+    if (managed)
+    {
+        if (!AddAssemblies(sandbox))
+        {
+            ADD_FAILURE() << "the assemblies could not be added";
+            return std::string();
+        }
+        arguments.insert(arguments.end(), { "--managed", sandbox.AppFolder() + "/Data/Managed" });
+    }
     if (!secondLevel.empty())
     {
         WriteTextFile(second, secondLevel);
@@ -52,7 +63,7 @@ std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, co
         ADD_FAILURE() << output;
         return std::string();
     }
-    if (!AddAssemblies(sandbox))
+    if (!managed && !AddAssemblies(sandbox))
     {
         ADD_FAILURE() << "the assemblies could not be added";
         return std::string();
@@ -296,6 +307,84 @@ TEST(GameScriptCorpus, TagsByNameAreFoundByScripts)
     EXPECT_NE(std::string::npos,
               log.find("TagCensus: enemies 2, pickups 1, player Hero, main camera Eye, the boss is tagged Finish\n"))
         << log;
+}
+
+// Scripts' fields set in the scene reach the player: numbers, flags, texts, an enum, vectors and colours,
+// references to game objects, to components and to other scripts, arrays of numbers and of references,
+// and a private field marked for serialization; an untuned copy keeps its class's values.
+TEST(GameScriptCorpus, ScriptFieldsSetInTheSceneReachThePlayer)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Gate Guard\n  script CorpusScripts.dll TunedGuard\n"
+                                            "  field lives 5\n  field speed 2.25\n  field sleepy false\n  field callSign \"Night Owl\"\n"
+                                            "  field mood Furious\n  field lookOffset 0.5 -1 4\n  field badge 1 0 0 0.5\n"
+                                            "  field alarm Siren\n  field post Tower\n  field buddy Spare Guard\n  field shifts 6, 14, 22\n"
+                                            "  field route Tower, Siren, Tower\n  field nerve 0.75\n"
+                                            "gameobject Spare Guard\n  script CorpusScripts.dll TunedGuard\n"
+                                            "gameobject Tower\n  position 0 5 0\n"
+                                            "gameobject Siren\n" +
+                                                std::string(kWatch),
+                                            "frames=5", std::string(), true);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos,
+              log.find("TunedGuard Gate Guard: lives 5, speed 2.25, sleepy False, call sign Night Owl, mood Furious, look offset (0.5, -1.0, 4.0), "
+                       "badge RGBA(1.000, 0.000, 0.000, 0.500), alarm Siren, post Tower, buddy Spare Guard, shifts 6/14/22, "
+                       "route Tower > Siren > Tower, nerve 0.75\n"))
+        << log;
+    EXPECT_NE(std::string::npos,
+              log.find("TunedGuard Spare Guard: lives 3, speed 1.5, sleepy True, call sign nobody, mood Calm, look offset (0.0, 1.0, 0.0), "
+                       "badge RGBA(1.000, 1.000, 1.000, 1.000), alarm none, post none, buddy none, shifts 8, route , nerve 0.5\n"))
+        << log;
+}
+
+// Field lines the writer cannot carry out stop it with the line and the reason, before anything is written.
+TEST(GameScriptCorpus, FieldLinesTheWriterCannotSetAreRefusedWithTheirLine)
+{
+    struct Case
+    {
+        const char* scene;
+        bool managed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field lives 5\n", false,
+         "line 3: field lines need the game's assemblies (--managed)"},
+        {"gameobject G\n  field lives 5\n", true, "line 2: a field line follows the script line whose field it sets"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field courage 5\n", true,
+         "line 3: field courage: the class TunedGuard has no field \"courage\""},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field lives many\n", true,
+         "line 3: field lives: \"many\" is not a whole number in the field's range"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field mood Sad\n", true, "line 3: field mood: \"Sad\" is not a member of GuardMood"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field lookOffset 1 2\n", true,
+         "line 3: field lookOffset: a Vector3 needs 3 finite numbers"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field alarm Nowhere\n", true,
+         "line 3: field alarm: the scene has no game object or GameObject named \"Nowhere\""},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field buddy Rock\ngameobject Rock\n", true,
+         "line 3: field buddy: \"Rock\" has no TunedGuard"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field route Rock, Cliff\ngameobject Rock\n", true,
+         "line 3: field route: element 1: the scene has no game object or Transform named \"Cliff\""},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerSandbox sandbox;
+        ASSERT_TRUE(AddAssemblies(sandbox));
+        const std::string scene = sandbox.Root() + "/bad.scene";
+        WriteTextFile(scene, c.scene);
+        std::vector<std::string> arguments = { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene };
+        if (c.managed)
+            arguments.insert(arguments.begin(), { "--managed", sandbox.AppFolder() + "/Data/Managed" });
+        std::string output;
+        EXPECT_FALSE(sandbox.WriteDataFolder("Data", arguments, &output)) << c.scene;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << c.scene << "\n" << output;
+        EXPECT_FALSE(fs::exists(sandbox.AppFolder() + "/Data/mainData")) << c.scene;
+    }
+    // A folder without the engine's assembly.
+    PlayerSandbox sandbox;
+    fs::create_directories(sandbox.Root() + "/Empty");
+    std::string output;
+    EXPECT_FALSE(sandbox.WriteDataFolder("Data", { "--managed", sandbox.Root() + "/Empty", std::string("mainData=") + NERIN_SAMPLE_MANAGERS }, &output));
+    EXPECT_NE(std::string::npos, output.find("has no NerinEngine.dll")) << output;
 }
 
 // A spawner copies its hidden template five times around itself; a coin picked up by a falling ball

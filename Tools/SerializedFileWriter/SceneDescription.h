@@ -101,11 +101,20 @@ struct SceneAssetsDescription
     template<class T> const T& Part() const { return parts.Read<T>(); }
 };
 
+// A value a scene description gives a script's serialized field (the "field" line).
+struct SceneScriptField
+{
+    int line = 0;
+    std::string name;
+    std::string value; // the rest of the line
+};
+
 struct SceneScriptDescription
 {
     std::string assembly;
     std::string nameSpace;  // empty for the global namespace
     std::string className;
+    std::vector<SceneScriptField> fields;
 };
 
 // Gives a game object made from the description its script behaviour, adding what it makes to the file

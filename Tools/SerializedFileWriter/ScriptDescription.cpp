@@ -21,6 +21,20 @@ bool ParseScript(SceneParseContext& context, SceneLine& line, std::string& reaso
     return true;
 }
 
+bool ParseScriptField(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    std::vector<SceneScriptDescription>& scripts = context.CurrentObject().Part<SceneScriptsDescription>().scripts;
+    if (scripts.empty())
+        return reason = "a field line follows the script line whose field it sets", false;
+    SceneScriptField field;
+    field.line = line.number;
+    if (!(line.words >> field.name))
+        return reason = "field needs a name and a value", false;
+    std::getline(line.words >> std::ws, field.value);
+    scripts.back().fields.push_back(field);
+    return true;
+}
+
 bool WriteScripts(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
 {
     for (const SceneScriptDescription& script : description.Part<SceneScriptsDescription>().scripts)
@@ -39,6 +53,13 @@ const SceneAreaRegistration kScriptArea({"script",
          "a script behaviour running that class of the assembly (a file name of the data folder's \"Managed\" folder); a "
          "game object may have several",
          ParseScript},
+        {kSceneGameObjectBlock, "field", "<name> <value>",
+         "a serialized field of the script of the line above it, by the field's type: a number, true or false, a "
+         "text, an enum's member, one number per component of a vector or colour, the name of a game object of "
+         "the scene for a game object or a component of the field's class on it (another script's too), the name "
+         "of an asset for an asset, \"none\" for null; an array's elements separated by commas. Needs the game's "
+         "assemblies (--managed); the fields it does not name keep the values the class gives them",
+         ParseScriptField},
     },
     {
         {SceneWritePhase::GameObject, 1600, nullptr, WriteScripts},

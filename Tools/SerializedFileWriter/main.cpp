@@ -4,7 +4,7 @@
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
 //                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
 //                        [--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>]
-//                        [--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...
+//                        [--bundle <file>=<scene description>] [--managed <folder>] <file>=[<classID>[@<localID>][,...]] ...
 // for example: SerializedFileWriter Data mainData=78@1 level0= sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state. A scene
 // description (SceneDescription.h) adds its assets, game objects and level objects to the named file,
@@ -25,6 +25,9 @@
 // folder: one serialized file "CAB-<the file's last path component>" holding the bundle object (local ID 1), then the description's assets and game objects
 // (scripts are refused). Every root game object is listed under "assets/<its name in lower case>" with
 // all the bundle's objects as its preload run, and the first root is the main asset.
+// --managed names a folder with "NerinEngine.dll" and the game's assemblies (the data folder's "Managed"
+// as the player will have it): the script runtime starts, and script behaviours are written with their
+// serialized fields (ScriptFields.h), the values their classes give them and those of "field" lines.
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +63,7 @@
 #include "Tools/SerializedFileWriter/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/StoredFields.h"
+#include "Tools/SerializedFileWriter/ScriptFields.h"
 #include "Tools/SerializedFileWriter/StandardShaders.h"
 #include "Tools/SerializedFileWriter/TerrainShaders.h"
 
@@ -71,7 +75,7 @@ namespace
                              "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                              "[--meshes <file>=<mesh description>] "
                              "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>] "
-                             "[--bundle <file>=<scene description>] <file>=[<classID>[@<localID>][,...]] ...\n"
+                             "[--bundle <file>=<scene description>] [--managed <folder>] <file>=[<classID>[@<localID>][,...]] ...\n"
                              "       SerializedFileWriter --help-scene [<class>]\n");
         return 2;
     }
@@ -244,6 +248,18 @@ namespace
     {
         std::vector<MonoScript*> assets;
         std::vector<std::string> assemblies;
+        // Behaviours whose field lines wait for the rest of their scene.
+        std::vector<std::pair<RiduRerereviz*, std::vector<SceneScriptField>>> pendingFields;
+
+        bool ApplyPendingFields(const std::vector<Object*>& gameObjects, const std::vector<Object*>& assetObjects, std::string& error)
+        {
+            std::vector<std::pair<RiduRerereviz*, std::vector<SceneScriptField>>> pending;
+            pending.swap(pendingFields);
+            for (const auto& entry : pending)
+                if (!ApplyScriptFields(*entry.first, entry.second, gameObjects, assetObjects, error))
+                    return false;
+            return true;
+        }
 
         Object* Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error)
         {
@@ -262,6 +278,8 @@ namespace
                 }
                 asset->Reset();
                 asset->Init(MonoScript::ScriptString(), description.className, description.nameSpace, description.assembly, false);
+                // With the game's assemblies loaded, the asset finds its class and behaviours get instances.
+                PrepareScriptAsset(*asset);
                 asset->SetName(description.className.c_str());
                 assets.push_back(asset);
                 if (file.AddObject(*asset) == 0)
@@ -275,8 +293,8 @@ namespace
                 if (!known)
                     assemblies.push_back(description.assembly);
             }
-            // No script runtime runs here, so the class behind the asset cannot be checked (the player does
-            // that when it loads the behaviour).
+            // Without the game's assemblies (--managed) the class behind the asset cannot be checked (the
+            // player does that when it loads the behaviour).
             std::string reason;
             Nerin::Component* component = AddComponentUnchecked(go, ClassID(RiduRerereviz), asset, &reason);
             if (component == nullptr)
@@ -285,6 +303,8 @@ namespace
                 return nullptr;
             }
             static_cast<RiduRerereviz*>(component)->SetScript(PPtr<MonoScript>(asset));
+            if (!description.fields.empty())
+                pendingFields.emplace_back(static_cast<RiduRerereviz*>(component), description.fields);
             if (file.AddObject(*component) == 0)
             {
                 error = "could not add the script behaviour of \"" + std::string(go.GetName()) + "\" to " + file.GetPathName();
@@ -348,6 +368,17 @@ int main(int argc, char** argv)
     std::vector<std::pair<ScriptMapper*, SerializedFileBuilder*>> registries;
     const std::string output = argv[1];
     int status = 0;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--managed")
+        {
+            std::string error;
+            if (!StartWriterScriptRuntime(argv[i + 1], argc, const_cast<const char**>(argv), error))
+            {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            break;
+        }
     for (int i = 2; i < argc && status == 0; ++i)
     {
         std::string arg = argv[i];
@@ -386,12 +417,14 @@ int main(int argc, char** argv)
             SceneWriteTarget target{*file, assetObjects, sceneObjects, DeleteLastPathNameComponent(descriptionPath), &folder,
                                     [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
                                                std::string& reason) { return scripts.Add(go, script, into, reason); }};
-            if (!WriteSceneDescription(scene, assets, target, error))
+            if (!WriteSceneDescription(scene, assets, target, error) || !scripts.ApplyPendingFields(sceneObjects, assetObjects, error))
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
             }
         }
+        else if (arg == "--managed")
+            ++i; // started before the descriptions are read
         else if (arg == "--bundle")
         {
             std::string value = i + 1 < argc ? argv[++i] : std::string();

@@ -1,0 +1,23 @@
+#pragma once
+// The game's assemblies in the writer (--managed): with the script runtime running, a script behaviour
+// is made with an instance of its class, so that its serialized fields are written as the player reads
+// them: the values the class gives them, and those of the description's field lines.
+
+#include <string>
+#include <vector>
+
+class MonoScript;
+class Object;
+class RiduRerereviz;
+struct SceneScriptField;
+
+// Starts the script runtime and loads "NerinEngine.dll" and every other assembly of the folder.
+bool StartWriterScriptRuntime(const std::string& managedFolder, int argc, const char** argv, std::string& error);
+bool WriterScriptRuntimeRunning();
+// A new script asset finds its class among the assemblies loaded (nothing without them).
+void PrepareScriptAsset(MonoScript& asset);
+
+// Sets the behaviour's fields by the lines; a game object named is one of `gameObjects`, an asset one of
+// `assets`. False, with the reason (its line's number first), for a field the line cannot set.
+bool ApplyScriptFields(RiduRerereviz& behaviour, const std::vector<SceneScriptField>& fields, const std::vector<Object*>& gameObjects,
+                       const std::vector<Object*>& assets, std::string& error);
