@@ -57,7 +57,8 @@ const SceneAreaRegistration kScriptArea({"script",
          "a serialized field of the script of the line above it, by the field's type: a number, true or false, a "
          "text, an enum's member, one number per component of a vector or colour, the name of a game object of "
          "the scene for a game object or a component of the field's class on it (another script's too), the name "
-         "of an asset for an asset, \"none\" for null; an array's elements separated by commas. Needs the game's "
+         "of an asset for an asset, \"none\" for null; an array's or a list's elements separated by commas; outer.inner for a field "
+         "of an embedded object. Needs the game's "
          "assemblies (--managed); the fields it does not name keep the values the class gives them",
          ParseScriptField},
     },

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/RiduRerereviz.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tools/SerializedFileWriter/SceneDescription.h"
@@ -271,43 +272,134 @@ MonoClassField* FindScriptField(MonoClass* klass, const std::string& name)
     return nullptr;
 }
 
-bool ApplyScriptField(MonoObject* instance, const SceneScriptField& line, const FieldTargets& lookup, std::string& error)
+bool IsGenericList(MonoClass* klass)
 {
-    MonoClass* klass = mono_object_get_class(instance);
-    MonoClassField* field = FindScriptField(klass, line.name);
-    if (field == nullptr || (mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
-        return error = std::string("the class ") + mono_class_get_name(klass) + " has no field \"" + line.name + "\"", false;
-    MonoType* type = mono_field_get_type(field);
-    std::vector<uint8_t> bytes;
-    MonoObject* object = nullptr;
-    if (mono_type_get_type(type) != MONO_TYPE_SZARRAY)
+    return std::strcmp(mono_class_get_namespace(klass), "System.Collections.Generic") == 0 && std::strcmp(mono_class_get_name(klass), "List`1") == 0;
+}
+
+MonoObject* NewObject(MonoClass* klass, std::string& error)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), klass);
+    MonoObject* exception = nullptr;
+    if (object != nullptr)
+        mono_runtime_object_init_exception(object, &exception);
+    if (object == nullptr || exception != nullptr)
     {
-        if (!FieldValueFor(type, line.value, lookup, bytes, &object, error))
-            return false;
-        if (bytes.empty())
-            mono_field_set_value(instance, field, object);
-        else
-            mono_field_set_value(instance, field, bytes.data());
-        return true;
+        error = std::string("a new ") + mono_class_get_name(klass) + " cannot be made";
+        return nullptr;
     }
-    MonoClass* elementClass = mono_class_get_element_class(mono_class_from_mono_type(type));
-    MonoType* elementType = mono_class_get_type(elementClass);
-    const std::vector<std::string> elements = FieldElements(line.value);
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, uintptr_t(elements.size()));
-    const int elementSize = mono_class_array_element_size(elementClass);
+    return object;
+}
+
+// The field `name` of `container`'s class (or a base), not static.
+MonoClassField* InstanceField(MonoObject* container, const std::string& name, std::string& error)
+{
+    MonoClass* klass = mono_object_get_class(container);
+    MonoClassField* field = FindScriptField(klass, name);
+    if (field == nullptr || (mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
+    {
+        error = std::string("the class ") + mono_class_get_name(klass) + " has no field \"" + name + "\"";
+        return nullptr;
+    }
+    return field;
+}
+
+// The elements of `text` (separated by commas) as `elementType`, each handed to `put` as bytes or an object.
+template<class Put>
+bool ForEachElement(MonoType* elementType, const std::string& text, const FieldTargets& lookup, std::string& error, Put put)
+{
+    const std::vector<std::string> elements = FieldElements(text);
     for (size_t i = 0; i < elements.size(); ++i)
     {
-        if (!FieldValueFor(elementType, elements[i], lookup, bytes, &object, error))
+        std::vector<uint8_t> bytes;
+        MonoObject* object = nullptr;
+        if (!FieldValueFor(elementType, elements[i], lookup, bytes, &object, error) || !put(i, bytes, object, error))
             return error = "element " + std::to_string(i) + ": " + error, false;
-        if (bytes.empty())
-            mono_array_setref(array, i, object);
-        else if (int(bytes.size()) == elementSize)
-            std::memcpy(mono_array_addr_with_size(array, elementSize, i), bytes.data(), bytes.size());
-        else
-            return error = "element " + std::to_string(i) + " does not fit the array", false;
     }
-    mono_field_set_value(instance, field, array);
     return true;
+}
+
+bool SetFieldFromText(MonoObject* container, MonoClassField* field, const std::string& text, const FieldTargets& lookup, std::string& error)
+{
+    MonoType* type = mono_field_get_type(field);
+    MonoClass* klass = mono_class_from_mono_type(type);
+    if (mono_type_get_type(type) == MONO_TYPE_SZARRAY)
+    {
+        MonoClass* elementClass = mono_class_get_element_class(klass);
+        const int elementSize = mono_class_array_element_size(elementClass);
+        MonoArray* array = mono_array_new(mono_domain_get(), elementClass, uintptr_t(FieldElements(text).size()));
+        const bool ok = ForEachElement(mono_class_get_type(elementClass), text, lookup, error,
+                                       [&](size_t i, const std::vector<uint8_t>& bytes, MonoObject* object, std::string& reason) {
+                                           if (bytes.empty())
+                                               mono_array_setref(array, i, object);
+                                           else if (int(bytes.size()) == elementSize)
+                                               std::memcpy(mono_array_addr_with_size(array, elementSize, i), bytes.data(), bytes.size());
+                                           else
+                                               return reason = "it does not fit the array", false;
+                                           return true;
+                                       });
+        if (ok)
+            mono_field_set_value(container, field, array);
+        return ok;
+    }
+    if (mono_type_get_type(type) == MONO_TYPE_GENERICINST && IsGenericList(klass))
+    {
+        MonoMethod* add = mono_class_get_method_from_name(klass, "Add", 1);
+        MonoObject* list = add != nullptr ? NewObject(klass, error) : nullptr;
+        if (list == nullptr)
+            return error = "a list of this kind takes no value from a field line", false;
+        void* iterator = nullptr;
+        MonoType* elementType = mono_signature_get_params(mono_method_signature(add), &iterator);
+        const bool ok = ForEachElement(elementType, text, lookup, error,
+                                       [&](size_t, std::vector<uint8_t>& bytes, MonoObject* object, std::string& reason) {
+                                           void* arguments[1] = {bytes.empty() ? static_cast<void*>(object) : static_cast<void*>(bytes.data())};
+                                           MonoObject* exception = nullptr;
+                                           mono_runtime_invoke(add, list, arguments, &exception);
+                                           return exception == nullptr || (reason = "the list refuses it", false);
+                                       });
+        if (ok)
+            mono_field_set_value(container, field, list);
+        return ok;
+    }
+    std::vector<uint8_t> bytes;
+    MonoObject* object = nullptr;
+    if (!FieldValueFor(type, text, lookup, bytes, &object, error))
+        return false;
+    if (bytes.empty())
+        mono_field_set_value(container, field, object);
+    else
+        mono_field_set_value(container, field, bytes.data());
+    return true;
+}
+
+// "a.b.c": the field c of the embedded object in field b of the one in field a, made where it is null.
+bool ApplyScriptField(MonoObject* instance, const SceneScriptField& line, const FieldTargets& lookup, std::string& error)
+{
+    MonoObject* container = instance;
+    std::string path = line.name;
+    for (size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.'))
+    {
+        MonoClassField* field = InstanceField(container, path.substr(0, dot), error);
+        if (field == nullptr)
+            return false;
+        MonoType* type = mono_field_get_type(field);
+        MonoClass* klass = mono_class_from_mono_type(type);
+        MonoClass* engineObject = EngineObjectScriptClass();
+        if (mono_type_get_type(type) != MONO_TYPE_CLASS || (engineObject != nullptr && mono_class_is_subclass_of(klass, engineObject, false)))
+            return error = "\"" + path.substr(0, dot) + "\" holds no embedded object", false;
+        MonoObject* inner = nullptr;
+        mono_field_get_value(container, field, &inner);
+        if (inner == nullptr)
+        {
+            if ((inner = NewObject(klass, error)) == nullptr)
+                return false;
+            mono_field_set_value(container, field, inner);
+        }
+        container = inner;
+        path = path.substr(dot + 1);
+    }
+    MonoClassField* field = InstanceField(container, path, error);
+    return field != nullptr && SetFieldFromText(container, field, line.value, lookup, error);
 }
 } // namespace
 

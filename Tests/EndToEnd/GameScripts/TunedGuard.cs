@@ -1,6 +1,14 @@
+using System.Collections.Generic;
 using NerinEngine;
 
 public enum GuardMood { Calm, Alert, Furious }
+
+[System.Serializable]
+public class GuardGear
+{
+    public int ammo = 10;
+    public string weapon = "stick";
+}
 
 // A guard tuned in the scene rather than in code: its numbers, its patrol route and the objects it
 // watches come from its serialized fields, as an author sets them on each copy; an untuned copy keeps
@@ -20,6 +28,8 @@ public class TunedGuard : RiduRerereviz
     public int[] shifts = { 8 };
     public Transform[] route;
     [SerializeField] float nerve = 0.5f;
+    public GuardGear gear = new GuardGear();
+    public List<Transform> lookouts = new List<Transform>();
 
     void Start()
     {
@@ -30,6 +40,8 @@ public class TunedGuard : RiduRerereviz
         Debug.Log("TunedGuard " + name + ": lives " + lives + ", speed " + speed + ", sleepy " + sleepy + ", call sign " + callSign
                   + ", mood " + mood + ", look offset " + lookOffset + ", badge " + badge + ", alarm " + (alarm != null ? alarm.name : "none")
                   + ", post " + (post != null ? post.name : "none") + ", buddy " + (buddy != null ? buddy.name : "none")
-                  + ", shifts " + string.Join("/", hours) + ", route " + string.Join(" > ", stops) + ", nerve " + nerve);
+                  + ", shifts " + string.Join("/", hours) + ", route " + string.Join(" > ", stops) + ", nerve " + nerve
+                  + ", gear " + gear.ammo + " " + gear.weapon + ", lookouts " + lookouts.Count
+                  + (lookouts.Count > 0 && lookouts[0] != null ? " from " + lookouts[0].name : ""));
     }
 }
