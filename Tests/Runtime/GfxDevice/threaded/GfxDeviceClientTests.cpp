@@ -7,9 +7,11 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -933,11 +935,14 @@ public:
     {
         ClientSkinRecord* skin = reinterpret_cast<ClientSkinRecord*>(info);
         std::memset(skin->output, skin->stamp, skin->outputSize);
+        // The render thread may still skin a queued mesh while the main thread skins one into its memory.
+        std::lock_guard<std::mutex> lock(mutex);
         ++deformed;
         deformThreads.push_back(std::this_thread::get_id());
     }
+    std::mutex mutex;
     int deformed = 0;
-    int releases = 0;
+    std::atomic<int> releases{0};
     std::vector<std::thread::id> deformThreads;
 };
 } // namespace
