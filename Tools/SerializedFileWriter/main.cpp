@@ -159,27 +159,34 @@ namespace
     }
 
     // The registry's shaders follow the file's other objects, under local IDs above theirs.
+    // A shader of `text` named `name`, made in `file` and registered under the name.
+    bool AddRegistryShader(ScriptMapper& mapper, SerializedFileBuilder& file, std::vector<Object*>& made, const std::string& name,
+                           const std::string& text, std::string& error)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
+        if (shader == nullptr)
+        {
+            error = "shaders cannot be produced in this build";
+            return false;
+        }
+        shader->Reset();
+        shader->SetScriptDontDirty(text.c_str());
+        shader->SetName(name.c_str());
+        made.push_back(shader);
+        if (file.AddObject(*shader) == 0)
+        {
+            error = "the shader \"" + name + "\" cannot be added to " + file.GetPathName();
+            return false;
+        }
+        mapper.AddBuiltinShader(NerinStr(name.c_str()), PPtr<Shader>(shader));
+        return true;
+    }
+
     bool AddTerrainShadersToRegistry(ScriptMapper& mapper, SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error)
     {
         for (const TerrainShaderText& entry : kTerrainShaders)
-        {
-            Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-            if (shader == nullptr)
-            {
-                error = "shaders cannot be produced in this build";
+            if (!AddRegistryShader(mapper, file, made, entry.name, entry.text(), error))
                 return false;
-            }
-            shader->Reset();
-            shader->SetScriptDontDirty(entry.text().c_str());
-            shader->SetName(entry.name);
-            made.push_back(shader);
-            if (file.AddObject(*shader) == 0)
-            {
-                error = std::string("the shader \"") + entry.name + "\" cannot be added to " + file.GetPathName();
-                return false;
-            }
-            mapper.AddBuiltinShader(NerinStr(entry.name), PPtr<Shader>(shader));
-        }
         return true;
     }
 
@@ -209,24 +216,8 @@ namespace
         {
             const std::string text = kStandardShaderTexts[i];
             const std::string name = DeclaredShaderName(text);
-            if (name.empty() || mapper.FindShader(NerinStr(name.c_str())) != nullptr)
-                continue;
-            Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
-            if (shader == nullptr)
-            {
-                error = "shaders cannot be produced in this build";
+            if (!name.empty() && mapper.FindShader(NerinStr(name.c_str())) == nullptr && !AddRegistryShader(mapper, file, made, name, text, error))
                 return false;
-            }
-            shader->Reset();
-            shader->SetScriptDontDirty(text.c_str());
-            shader->SetName(name.c_str());
-            made.push_back(shader);
-            if (file.AddObject(*shader) == 0)
-            {
-                error = "the shader \"" + name + "\" cannot be added to " + file.GetPathName();
-                return false;
-            }
-            mapper.AddBuiltinShader(NerinStr(name.c_str()), PPtr<Shader>(shader));
         }
         return true;
     }
