@@ -33,9 +33,11 @@ const char* const kFloor = "gameobject Floor\n  position 0 -0.5 0\n  boxcollider
 // plays it in batch mode with the observer's settings and returns the log; empty, with a failure
 // recorded, when writing or playing fails.
 // With `managed`, the assemblies are in the data folder before it is written, and the writer loads them
-// (--managed) to write the scripts' fields.
+// (--managed) to write the scripts' fields; `sharedAssets`, a description of the first shared assets
+// file, is written after the level.
 std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, const std::string& watch,
-                            const std::string& secondLevel = std::string(), bool managed = false)
+                            const std::string& secondLevel = std::string(), bool managed = false,
+                            const std::string& sharedAssets = std::string())
 {
     const std::string first = sandbox.Root() + "/first.scene", second = sandbox.Root() + "/second.scene";
     WriteTextFile(first, scene);
@@ -55,6 +57,11 @@ std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, co
         arguments.insert(arguments.end(), { "--levels", "Assets/First.scene,Assets/Second.scene" });
     }
     arguments.insert(arguments.end(), { "--scene", "mainData=" + first, "sharedassets0.assets=" });
+    if (!sharedAssets.empty())
+    {
+        WriteTextFile(sandbox.Root() + "/shared.scene", sharedAssets);
+        arguments.insert(arguments.end(), { "--scene", "sharedassets0.assets=" + sandbox.Root() + "/shared.scene" });
+    }
     if (!secondLevel.empty())
         arguments.insert(arguments.end(), { "level0=", "--scene", "level0=" + second, "sharedassets1.assets=" });
     std::string output;
@@ -338,6 +345,22 @@ TEST(GameScriptCorpus, ScriptFieldsSetInTheSceneReachThePlayer)
                        "badge RGBA(1.000, 1.000, 1.000, 1.000), alarm none, post none, buddy none, shifts 8, route , nerve 0.5, gear 10 stick, "
                        "lookouts 0\n"))
         << log;
+}
+
+// A spawner's prefab is a field naming a game object of the shared assets, whose description comes after
+// the level's: the copies it makes are the prefab's.
+TEST(GameScriptCorpus, AFieldNamesAPrefabOfTheSharedAssets)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Spawner\n  script CorpusScripts.dll EnemySpawner\n  field enemyPrefab Grunt\n"
+                                            "  field maximum 2\n  field spawnRate 0.05\n" +
+                                                std::string(kWatch),
+                                            "at=40;watch=Enemy 1;frames=40", std::string(), true, "gameobject Grunt\n  meshfilter sphere\n");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.find("Spawner done: 2 enemies")) << log;
+    EXPECT_NE(std::string::npos, log.find("Watch Enemy 1 at frame 40:")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Watch Enemy 1 at frame 40: gone")) << log;
 }
 
 // Field lines the writer cannot carry out stop it with the line and the reason, before anything is written.

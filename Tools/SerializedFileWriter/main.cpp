@@ -239,16 +239,47 @@ namespace
     {
         std::vector<MonoScript*> assets;
         std::vector<std::string> assemblies;
-        // Behaviours whose field lines wait for the rest of their scene.
-        std::vector<std::pair<RiduRerereviz*, std::vector<SceneScriptField>>> pendingFields;
-
-        bool ApplyPendingFields(const std::vector<Object*>& gameObjects, const std::vector<Object*>& assetObjects, std::string& error)
+        // Behaviours whose field lines wait for every description to be written (a level's field may name
+        // a game object of the shared assets' description, written after it), with the range of the
+        // scene objects of their own description, whose names come first.
+        struct PendingFields
         {
-            std::vector<std::pair<RiduRerereviz*, std::vector<SceneScriptField>>> pending;
-            pending.swap(pendingFields);
-            for (const auto& entry : pending)
-                if (!ApplyScriptFields(*entry.first, entry.second, gameObjects, assetObjects, error))
+            RiduRerereviz* behaviour;
+            std::vector<SceneScriptField> fields;
+            std::string descriptionPath;
+            size_t sceneBegin = 0, sceneEnd = 0;
+        };
+        std::vector<PendingFields> pendingFields;
+        size_t pendingOfDescription = 0;
+
+        // The behaviours added since the last call belong to the description just written.
+        void EndDescription(const std::string& descriptionPath, size_t sceneBegin, size_t sceneEnd)
+        {
+            for (size_t i = pendingOfDescription; i < pendingFields.size(); ++i)
+            {
+                pendingFields[i].descriptionPath = descriptionPath;
+                pendingFields[i].sceneBegin = sceneBegin;
+                pendingFields[i].sceneEnd = sceneEnd;
+            }
+            pendingOfDescription = pendingFields.size();
+        }
+
+        bool ApplyPendingFields(const std::vector<Object*>& sceneObjects, const std::vector<Object*>& assetObjects)
+        {
+            for (const PendingFields& entry : pendingFields)
+            {
+                std::vector<Object*> ordered(sceneObjects.begin() + ptrdiff_t(entry.sceneBegin), sceneObjects.begin() + ptrdiff_t(entry.sceneEnd));
+                ordered.insert(ordered.end(), sceneObjects.begin(), sceneObjects.begin() + ptrdiff_t(entry.sceneBegin));
+                ordered.insert(ordered.end(), sceneObjects.begin() + ptrdiff_t(entry.sceneEnd), sceneObjects.end());
+                std::string error;
+                if (!ApplyScriptFields(*entry.behaviour, entry.fields, ordered, assetObjects, error))
+                {
+                    std::fprintf(stderr, "%s: %s\n", entry.descriptionPath.c_str(), error.c_str());
                     return false;
+                }
+            }
+            pendingFields.clear();
+            pendingOfDescription = 0;
             return true;
         }
 
@@ -295,7 +326,7 @@ namespace
             }
             static_cast<RiduRerereviz*>(component)->SetScript(PPtr<MonoScript>(asset));
             if (!description.fields.empty())
-                pendingFields.emplace_back(static_cast<RiduRerereviz*>(component), description.fields);
+                pendingFields.push_back({static_cast<RiduRerereviz*>(component), description.fields});
             if (file.AddObject(*component) == 0)
             {
                 error = "could not add the script behaviour of \"" + std::string(go.GetName()) + "\" to " + file.GetPathName();
@@ -408,7 +439,10 @@ int main(int argc, char** argv)
             SceneWriteTarget target{*file, assetObjects, sceneObjects, DeleteLastPathNameComponent(descriptionPath), &folder,
                                     [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
                                                std::string& reason) { return scripts.Add(go, script, into, reason); }};
-            if (!WriteSceneDescription(scene, assets, target, error) || !scripts.ApplyPendingFields(sceneObjects, assetObjects, error))
+            const size_t sceneBegin = sceneObjects.size();
+            const bool written = WriteSceneDescription(scene, assets, target, error);
+            scripts.EndDescription(descriptionPath, sceneBegin, sceneObjects.size());
+            if (!written)
             {
                 std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
                 status = 1;
@@ -603,6 +637,8 @@ int main(int argc, char** argv)
         if (setLevels && object->IsDerivedFrom(ClassID(BuildSettings)))
             static_cast<BuildSettings*>(object)->levels = levels;
     }
+    if (status == 0 && !scripts.ApplyPendingFields(sceneObjects, assetObjects))
+        status = 1;
     std::string error;
     for (const auto& registry : registries)
         AddSceneShadersToRegistry(*registry.first, assetObjects, folder);
