@@ -318,32 +318,34 @@ TEST(GameScriptCorpus, TagsByNameAreFoundByScripts)
 
 // Scripts' fields set in the scene reach the player: numbers, flags, texts, an enum, vectors and colours,
 // references to game objects, to components and to other scripts, arrays of numbers and of references,
-// a private field marked for serialization, a field of an embedded object and a list; an untuned copy
-// keeps its class's values.
+// a private field marked for serialization, a field of an embedded object, a list and a sound clip; an
+// untuned copy keeps its class's values.
 TEST(GameScriptCorpus, ScriptFieldsSetInTheSceneReachThePlayer)
 {
     PlayerSandbox sandbox;
+    WriteTone(sandbox.Root() + "/Whistle.wav");
     const std::string log = PlayCorpusLevel(sandbox,
                                             "gameobject Gate Guard\n  script CorpusScripts.dll TunedGuard\n"
                                             "  field lives 5\n  field speed 2.25\n  field sleepy false\n  field callSign \"Night Owl\"\n"
                                             "  field mood Furious\n  field lookOffset 0.5 -1 4\n  field badge 1 0 0 0.5\n"
                                             "  field alarm Siren\n  field post Tower\n  field buddy Spare Guard\n  field shifts 6, 14, 22\n"
                                             "  field route Tower, Siren, Tower\n  field nerve 0.75\n  field gear.ammo 30\n  field lookouts Siren, Tower\n"
+                                            "  field whistle Whistle.wav\n"
                                             "gameobject Spare Guard\n  script CorpusScripts.dll TunedGuard\n"
                                             "gameobject Tower\n  position 0 5 0\n"
-                                            "gameobject Siren\n" +
+                                            "gameobject Siren\n  audiosource Whistle.wav volume 0\n" +
                                                 std::string(kWatch),
                                             "frames=5", std::string(), true);
     ASSERT_FALSE(log.empty());
     EXPECT_NE(std::string::npos,
               log.find("TunedGuard Gate Guard: lives 5, speed 2.25, sleepy False, call sign Night Owl, mood Furious, look offset (0.5, -1.0, 4.0), "
                        "badge RGBA(1.000, 0.000, 0.000, 0.500), alarm Siren, post Tower, buddy Spare Guard, shifts 6/14/22, "
-                       "route Tower > Siren > Tower, nerve 0.75, gear 30 stick, lookouts 2 from Siren\n"))
+                       "route Tower > Siren > Tower, nerve 0.75, gear 30 stick, lookouts 2 from Siren, whistle Whistle.wav\n"))
         << log;
     EXPECT_NE(std::string::npos,
               log.find("TunedGuard Spare Guard: lives 3, speed 1.5, sleepy True, call sign nobody, mood Calm, look offset (0.0, 1.0, 0.0), "
                        "badge RGBA(1.000, 1.000, 1.000, 1.000), alarm none, post none, buddy none, shifts 8, route , nerve 0.5, gear 10 stick, "
-                       "lookouts 0\n"))
+                       "lookouts 0, whistle none\n"))
         << log;
 }
 

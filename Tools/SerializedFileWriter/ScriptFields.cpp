@@ -138,10 +138,13 @@ bool FieldReferenceFor(MonoClass* klass, const std::string& name, const FieldTar
         error = "\"" + name + "\" has no " + mono_class_get_name(klass);
         return false;
     }
-    for (Object* object : lookup.assets)
-        if (object != nullptr && name == object->GetName())
-            if (MonoObject* wrapper = ObjectToScriptingObjectImpl(object); wrapper != nullptr && mono_object_isinst(wrapper, klass) != nullptr)
-                return *out = wrapper, true;
+    // An asset: one of the descriptions' assets, or one a component line made (a source's clip).
+    for (const std::vector<Object*>* objects : {&lookup.assets, &lookup.gameObjects})
+        for (Object* object : *objects)
+            if (object != nullptr && !object->IsDerivedFrom(ClassID(GameObject)) && !object->IsDerivedFrom(ClassID(Component)) &&
+                name == object->GetName())
+                if (MonoObject* wrapper = ObjectToScriptingObjectImpl(object); wrapper != nullptr && mono_object_isinst(wrapper, klass) != nullptr)
+                    return *out = wrapper, true;
     error = "the scene has no game object or " + std::string(mono_class_get_name(klass)) + " named \"" + name + "\"";
     return false;
 }

@@ -30,6 +30,7 @@ public class TunedGuard : RiduRerereviz
     [SerializeField] float nerve = 0.5f;
     public GuardGear gear = new GuardGear();
     public List<Transform> lookouts = new List<Transform>();
+    public AudioClip whistle;
 
     void Start()
     {
@@ -42,6 +43,7 @@ public class TunedGuard : RiduRerereviz
                   + ", post " + (post != null ? post.name : "none") + ", buddy " + (buddy != null ? buddy.name : "none")
                   + ", shifts " + string.Join("/", hours) + ", route " + string.Join(" > ", stops) + ", nerve " + nerve
                   + ", gear " + gear.ammo + " " + gear.weapon + ", lookouts " + lookouts.Count
-                  + (lookouts.Count > 0 && lookouts[0] != null ? " from " + lookouts[0].name : ""));
+                  + (lookouts.Count > 0 && lookouts[0] != null ? " from " + lookouts[0].name : "")
+                  + ", whistle " + (whistle != null ? whistle.name : "none"));
     }
 }
