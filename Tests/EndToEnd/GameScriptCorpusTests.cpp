@@ -295,18 +295,19 @@ TEST(GameScriptCorpus, StandardShadersAreFoundWithoutALevelUsingThem)
     EXPECT_NE(std::string::npos, log.find("GhostFade: Ghost is drawn with Transparent/Diffuse, its marker with Diffuse\n")) << log;
 }
 
-// Tags by name: the game's own ("Enemy", "Pickup") are kept by the tag manager and found by scripts, the
-// built-in ones ("Player", "MainCamera") keep their numbers, and a "set m_Tag" line still has the last word.
-TEST(GameScriptCorpus, TagsByNameAreFoundByScripts)
+// Tags and layers by name: the game's own ("Enemy", "Pickup", the layer "Enemies") are kept by the tag
+// manager and found by scripts, the built-in ones ("Player", "MainCamera", "Ignore Raycast") keep their
+// numbers, a layer may be a number, and a "set m_Tag" line still has the last word.
+TEST(GameScriptCorpus, TagsAndLayersByNameAreFoundByScripts)
 {
     PlayerSandbox sandbox;
     const std::string log = PlayCorpusLevel(sandbox,
                                             "gameobject Eye\n  tag MainCamera\n  camera fov 60 near 0.3 far 100\n"
                                             "gameobject Hero\n  tag Player\n"
-                                            "gameobject Grunt A\n  tag Enemy\n"
-                                            "gameobject Coin\n  tag Pickup\n"
-                                            "gameobject Grunt B\n  tag Enemy\n"
-                                            "gameobject Boss\n  tag Enemy\n  set m_Tag 2\n"
+                                            "gameobject Grunt A\n  tag Enemy\n  layer Enemies\n"
+                                            "gameobject Coin\n  tag Pickup\n  layer Ignore Raycast\n"
+                                            "gameobject Grunt B\n  tag Enemy\n  layer Enemies\n"
+                                            "gameobject Boss\n  tag Enemy\n  set m_Tag 2\n  layer 9\n"
                                             "gameobject Census\n  script CorpusScripts.dll TagCensus\n" +
                                                 std::string(kWatch),
                                             "frames=5");
@@ -314,6 +315,7 @@ TEST(GameScriptCorpus, TagsByNameAreFoundByScripts)
     EXPECT_NE(std::string::npos,
               log.find("TagCensus: enemies 2, pickups 1, player Hero, main camera Eye, the boss is tagged Finish\n"))
         << log;
+    EXPECT_NE(std::string::npos, log.find("TagCensus: layer Enemies is 8 (Enemies), grunt 8, coin 2, boss 9, hero 0\n")) << log;
 }
 
 // Scripts' fields set in the scene reach the player: numbers, flags, texts, an enum, vectors and colours,
