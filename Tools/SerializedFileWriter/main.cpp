@@ -15,9 +15,9 @@
 // configuration dialog's mode of --resolution-dialog (0 never, 1 shown, 2 shown while Alt is held); the build
 // settings (class 141) get the scene list of --levels (scene 0 is "mainData", scene k is "level<k-1>").
 // The physics manager (class 55) listed keeps the physics settings, with the gravity of --physics-gravity.
-// A shader registry (class 94) listed gets the terrain's shaders (TerrainShaders.h) by name, made in its
-// own file after everything else there, and the standard shaders (StandardShaders.h) whose names the
-// levels' shaders leave free.
+// A shader registry (class 94) listed gets the terrain's shaders (TerrainShaders.h) by name, and the
+// standard shaders (StandardShaders.h) whose names the levels' shaders leave free, both made in the
+// extra resources file "Resources/nerin_builtin_extra" of the folder.
 // A mesh description (MeshDescription.h) adds its meshes to the named file, whole or packed.
 // --builtin-resources writes the named file as the player's default resources: the built-in assets this
 // build can make, under the local file IDs of the built-in resource table (BuiltinResources.h).
@@ -159,6 +159,8 @@ namespace
     }
 
     // The registry's shaders follow the file's other objects, under local IDs above theirs.
+    const char* const kExtraResourcesFile = "Resources/nerin_builtin_extra";
+
     // A shader of `text` named `name`, made in `file` and registered under the name.
     bool AddRegistryShader(ScriptMapper& mapper, SerializedFileBuilder& file, std::vector<Object*>& made, const std::string& name,
                            const std::string& text, std::string& error)
@@ -642,14 +644,19 @@ int main(int argc, char** argv)
     std::string error;
     for (const auto& registry : registries)
         AddSceneShadersToRegistry(*registry.first, assetObjects, folder);
+    // The registry's own shaders lie in the data folder's extra resources file, which the player reads
+    // as assets: a shader is read when a name finds it, once, and a level's load does not read it again.
+    SerializedFileBuilder* extra = registries.empty() ? nullptr : folder.FindFile(kExtraResourcesFile);
+    if (!registries.empty() && extra == nullptr)
+        extra = &folder.AddFile(kExtraResourcesFile);
     for (const auto& registry : registries)
-        if (status == 0 && !AddStandardShadersToRegistry(*registry.first, *registry.second, made, error))
+        if (status == 0 && !AddStandardShadersToRegistry(*registry.first, *extra, made, error))
         {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
         }
     for (const auto& registry : registries)
-        if (status == 0 && !AddTerrainShadersToRegistry(*registry.first, *registry.second, made, error))
+        if (status == 0 && !AddTerrainShadersToRegistry(*registry.first, *extra, made, error))
         {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;
