@@ -120,7 +120,9 @@ public class ShowcasePanel : RiduRerereviz
             Application.Quit();
         GUI.Label(new Rect(kPanel.x, kPanel.y + kPanel.height + 6, 400, 20), "Click the ground to send the walker there.");
 
-        if (m_WaitStart >= 0.0F && Time.realtimeSinceStartup - m_WaitStart > kShowProgressAfter)
+        // What was waited for may have ended since the last update: the download, or the grounds' load.
+        bool stillWaiting = PlayerController.download != null || m_GroundsLoad != null;
+        if (stillWaiting && m_WaitStart >= 0.0F && Time.realtimeSinceStartup - m_WaitStart > kShowProgressAfter)
         {
             string what;
             float progress;

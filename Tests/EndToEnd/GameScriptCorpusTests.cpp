@@ -275,6 +275,24 @@ TEST(GameScriptCorpus, ShadersOfTheLevelAreFoundByName)
     EXPECT_NE(std::string::npos, log.find("GhostFade: Ghost is drawn with Transparent/Diffuse, its marker with Diffuse\n")) << log;
 }
 
+// A level's shader is one object: the name finds the very shader the level's material draws with, read
+// once, in the first level and in the second.
+TEST(GameScriptCorpus, AShaderFoundByNameIsTheOneTheLevelsMaterialUses)
+{
+    PlayerSandbox sandbox;
+    std::error_code copyError;
+    fs::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/Diffuse.shader", sandbox.Root() + "/Diffuse.shader", copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+    const std::string level = "material Solid\n  shader Diffuse.shader\n"
+                              "gameobject Box\n  meshfilter cube\n  meshrenderer Solid\n  script CorpusScripts.dll ShaderIdentity\n";
+    const std::string log = PlayCorpusLevel(sandbox, level + kWatch, "frames=60", level);
+    ASSERT_FALSE(log.empty());
+    const std::string line = "ShaderIdentity: the name finds the material's shader True, shaders named Diffuse 1\n";
+    const size_t first = log.find(line);
+    EXPECT_NE(std::string::npos, first) << log;
+    EXPECT_NE(std::string::npos, log.find(line, first + 1)) << "the second level\n" << log;
+}
+
 // A game whose levels use no standard shader still finds them: the ghost's material, drawn with a shader
 // of the game's own, switches to the standard transparent one, and the primitive made from code gets
 // the standard diffuse look.

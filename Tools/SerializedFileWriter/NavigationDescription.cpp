@@ -212,16 +212,6 @@ NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std
     return NavigationPropertyResult::NotANavigationProperty;
 }
 
-std::string NavMeshAssetFileOfLevel(const std::string& levelFile)
-{
-    if (levelFile == "mainData")
-        return DataFolderBuilder::SharedAssetsFileName(0);
-    const std::string prefix = "level";
-    if (levelFile.size() > prefix.size() && levelFile.compare(0, prefix.size(), prefix) == 0 &&
-        levelFile.find_first_not_of("0123456789", prefix.size()) == std::string::npos && levelFile.size() - prefix.size() <= 9)
-        return DataFolderBuilder::SharedAssetsFileName(std::atoi(levelFile.c_str() + prefix.size()));
-    return levelFile;
-}
 
 bool AddNavigationToFile(const SceneNavigationAssetsDescription& assets, const std::vector<SceneObjectDescription>& scene, const std::string& folder,
                          SerializedFileBuilder& assetFile, SerializedFileBuilder& file, std::vector<Object*>& made,
@@ -426,7 +416,7 @@ bool FinishNavigation(SceneParseContext& context, std::string& error)
 bool WriteNavigation(SceneWriteContext& context, std::string& error)
 {
     SerializedFileBuilder& assetFile =
-        context.target.folder != nullptr ? context.target.folder->AddFile(NavMeshAssetFileOfLevel(context.file.GetPathName())) : context.file;
+        context.target.folder != nullptr ? context.target.folder->AddFile(SharedAssetsFileOfLevel(context.file.GetPathName())) : context.file;
     return AddNavigationToFile(context.assets.Part<SceneNavigationAssetsDescription>(), context.scene, context.target.descriptionFolder, assetFile,
                                context.file, context.target.assets, context.DescriptionSceneObjects(), error);
 }

@@ -86,11 +86,9 @@ bool ParseNavMeshProperty(const std::string& keyword, std::istringstream& words,
 NavigationPropertyResult ParseNavigationProperty(const std::string& keyword, std::istringstream& words, const std::string& objectName,
                                                  SceneNavigationDescription& out, std::string& reason);
 
-// The file a level's navmesh assets are stored in: the level's shared-assets file ("sharedassets0.assets"
-// for "mainData", "sharedassets<n>.assets" for "level<n>"), which the player loads and awakes before the
-// level itself, so that the level's navigation settings find the run-time mesh built when they hand it
-// over; any other file keeps its assets itself.
-std::string NavMeshAssetFileOfLevel(const std::string& levelFile);
+// A level's navmesh assets are stored in its shared-assets file (SharedAssetsFileOfLevel), which the
+// player loads and awakes before the level itself, so that the level's navigation settings find the
+// run-time mesh built when they hand it over.
 
 // Makes the description's navmesh assets (their tile sets read from `folder` and validated) and adds
 // them to `assetFile`, and the level's navigation settings, added to `file`; both are appended to

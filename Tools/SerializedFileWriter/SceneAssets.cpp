@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -340,8 +341,10 @@ std::string DeclaredShaderName(const std::string& text)
 }
 
 bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
-                          std::vector<Object*>& made, std::string& error)
+                          std::vector<Object*>& made, std::string& error, SerializedFileBuilder* shaderFile,
+                          std::map<std::string, Shader*>* shadersOfFolder)
 {
+    SerializedFileBuilder& shadersInto = shaderFile != nullptr ? *shaderFile : file;
     std::map<std::string, Texture2D*> textures;
     for (const SceneTextureDescription& description : assets.textures)
     {
@@ -377,13 +380,17 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
         }
     }
 
-    std::map<std::string, Shader*> shaders;
+    std::map<std::string, Shader*> ownShaders;
+    std::map<std::string, Shader*>& shaders = shadersOfFolder != nullptr ? *shadersOfFolder : ownShaders;
     for (const SceneMaterialDescription& description : assets.materials)
     {
-        Shader*& shader = shaders[description.shaderFile];
+        const std::string path = descriptionFolder.empty() ? description.shaderFile : descriptionFolder + "/" + description.shaderFile;
+        // One shader a file, however many descriptions' materials name it.
+        std::error_code unresolved;
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, unresolved);
+        Shader*& shader = shaders[unresolved ? path : resolved.string()];
         if (shader == nullptr)
         {
-            const std::string path = descriptionFolder.empty() ? description.shaderFile : descriptionFolder + "/" + description.shaderFile;
             std::string text;
             if (!ReadText(path, text))
             {
@@ -399,9 +406,9 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
             made.push_back(shader);
             shader->Reset();
             shader->SetScriptDontDirty(text.c_str());
-            if (file.AddObject(*shader) == 0)
+            if (shadersInto.AddObject(*shader) == 0)
             {
-                error = "could not add the shader " + path + " to " + file.GetPathName();
+                error = "could not add the shader " + path + " to " + shadersInto.GetPathName();
                 return false;
             }
         }
@@ -616,8 +623,14 @@ bool FinishBasicAssets(SceneParseContext& context, std::string& error)
 // The assets first, so that renderers can name their materials and textures.
 bool WriteBasicAssets(SceneWriteContext& context, std::string& error)
 {
+    // A level's shaders lie in its shared assets, which the player reads as assets, one shader a file for
+    // the whole folder: the shader registry and every level's materials find one and the same shader,
+    // read once.
+    SerializedFileBuilder* shaderFile = nullptr;
+    if (context.target.folder != nullptr && SharedAssetsFileOfLevel(context.file.GetPathName()) != context.file.GetPathName())
+        shaderFile = &context.target.folder->AddFile(SharedAssetsFileOfLevel(context.file.GetPathName()));
     if (!AddSceneAssetsToFile(context.assets.Part<SceneBasicAssetsDescription>(), context.target.descriptionFolder, context.file,
-                              context.target.assets, error))
+                              context.target.assets, error, shaderFile, context.target.shaders))
         return false;
     SceneMaterialIDs& materials = context.assetIDs["material"];
     SceneMaterialIDs& textures = context.assetIDs["texture"];

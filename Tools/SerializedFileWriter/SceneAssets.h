@@ -4,6 +4,7 @@
 // text files the materials name (one per file, read relative to the description's folder) and keep their
 // text unparsed: the player parses it when it loads them.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 class Object;
 class SerializedFileBuilder;
+class Shader;
 
 struct SceneTextureDescription
 {
@@ -64,12 +66,14 @@ struct SceneBasicAssetsDescription
     std::vector<SceneTextAssetDescription> textAssets;
 };
 
-// Adds, in this order, every texture, then each material's shader (when new) followed by the material,
-// then every text asset (its file's bytes as they are). The objects are appended to `made`; the caller
+// Adds, in this order, every texture, then each material's shader (when new; into `shaderFile` when
+// given; new for `shadersOfFolder`, by the shader file's path, when given) followed by the material, then
+// every text asset (its file's bytes as they are). The objects are appended to `made`; the caller
 // destroys them after writing. False, with the reason, when a shader or text file cannot be read or an
 // object cannot be added.
 bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
-                          std::vector<Object*>& made, std::string& error);
+                          std::vector<Object*>& made, std::string& error, SerializedFileBuilder* shaderFile = nullptr,
+                          std::map<std::string, Shader*>* shadersOfFolder = nullptr);
 
 // The name a shader text declares (Shader "Name" { ...), read past a byte-order mark, white space and
 // comments as the player's parser reads them; empty when the text does not begin so.

@@ -143,6 +143,17 @@ namespace
     }
 }
 
+std::string SharedAssetsFileOfLevel(const std::string& levelFile)
+{
+    if (levelFile == "mainData")
+        return DataFolderBuilder::SharedAssetsFileName(0);
+    const std::string prefix = "level";
+    if (levelFile.size() > prefix.size() && levelFile.compare(0, prefix.size(), prefix) == 0 &&
+        levelFile.find_first_not_of("0123456789", prefix.size()) == std::string::npos && levelFile.size() - prefix.size() <= 9)
+        return DataFolderBuilder::SharedAssetsFileName(std::atoi(levelFile.c_str() + prefix.size()) + 1);
+    return levelFile;
+}
+
 SceneAreaRegistration::SceneAreaRegistration(SceneArea area) : m_Area(std::move(area))
 {
     RegisteredAreas().push_back(&m_Area);

@@ -26,6 +26,7 @@
 class DataFolderBuilder;
 class Object;
 class SerializedFileBuilder;
+class Shader;
 namespace Nerin { class GameObject; }
 
 // Values of any types, one of each, made with their defaults on first use. Copies copy every value.
@@ -145,7 +146,15 @@ struct SceneWriteTarget
     DataFolderBuilder* folder = nullptr;
     // Without one, a description with scripts is refused.
     SceneScriptAdder addScript;
+    // The shaders made for the folder's descriptions so far, by their files' paths: a file's shader is
+    // made once for all of them (null: once for each description).
+    std::map<std::string, Shader*>* shaders = nullptr;
 };
+
+// The shared-assets file of the level stored in `levelFile`: "sharedassets0.assets" for "mainData" (level
+// 0), "sharedassets<n+1>.assets" for "level<n>" (level n + 1), as the player opens them; any other file
+// (an assets file itself) keeps its assets.
+std::string SharedAssetsFileOfLevel(const std::string& levelFile);
 
 // Makes what the description describes and adds it to the target's file, in a fixed order: the assets,
 // then each game object with its transform and components, then what the level holds beside its game

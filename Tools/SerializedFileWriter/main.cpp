@@ -381,6 +381,8 @@ int main(int argc, char** argv)
     std::vector<Object*> sceneObjects;
     std::vector<Object*> assetObjects;
     SceneScripts scripts;
+    // The data folder's shaders by file: one each, for all the levels.
+    std::map<std::string, Shader*> folderShaders;
     bool setPlayerNames = false;
     std::string companyName, productName;
     int resolutionDialog = -1;
@@ -441,6 +443,7 @@ int main(int argc, char** argv)
             SceneWriteTarget target{*file, assetObjects, sceneObjects, DeleteLastPathNameComponent(descriptionPath), &folder,
                                     [&scripts](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
                                                std::string& reason) { return scripts.Add(go, script, into, reason); }};
+            target.shaders = &folderShaders;
             const size_t sceneBegin = sceneObjects.size();
             const bool written = WriteSceneDescription(scene, assets, target, error);
             scripts.EndDescription(descriptionPath, sceneBegin, sceneObjects.size());

@@ -143,11 +143,12 @@ TEST(NavigationDescription, RefusesBadLinesNamingTheLine)
 
 TEST(NavigationDescription, AssetsGoToTheLevelsSharedAssetsFile)
 {
-    const std::pair<const char*, const char*> cases[] = {{"mainData", "sharedassets0.assets"}, {"level0", "sharedassets0.assets"},
-                                                         {"level12", "sharedassets12.assets"}, {"level", "level"},
+    // Level n + 1 lies in "level<n>" and its shared assets in "sharedassets<n+1>.assets".
+    const std::pair<const char*, const char*> cases[] = {{"mainData", "sharedassets0.assets"}, {"level0", "sharedassets1.assets"},
+                                                         {"level12", "sharedassets13.assets"}, {"level", "level"},
                                                          {"level2b", "level2b"}, {"extra.assets", "extra.assets"}};
     for (const auto& [level, assets] : cases)
-        EXPECT_EQ(NavMeshAssetFileOfLevel(level), assets) << level;
+        EXPECT_EQ(SharedAssetsFileOfLevel(level), assets) << level;
 }
 
 TEST(NavigationDescription, TheToolStoresTheObjectsAsTheLayoutsSay)
@@ -162,7 +163,7 @@ TEST(NavigationDescription, TheToolStoresTheObjectsAsTheLayoutsSay)
 
     // The asset goes into the level's shared-assets file, the rest into the level.
     const std::string level = ReadAll(run.Path("Data/level0"));
-    const std::string shared = ReadAll(run.Path("Data/sharedassets0.assets"));
+    const std::string shared = ReadAll(run.Path("Data/sharedassets1.assets"));
     std::vector<StoredObject> objects, assets;
     ASSERT_TRUE(ReadStoredObjects(level, objects));
     ASSERT_TRUE(ReadStoredObjects(shared, assets));
