@@ -336,7 +336,8 @@ TEST(GameScriptCorpus, TagsAndLayersByNameAreFoundByScripts)
     EXPECT_NE(std::string::npos, log.find("TagCensus: layer Enemies is 8 (Enemies), grunt 8, coin 2, boss 9, hero 0\n")) << log;
 }
 
-// Scripts' fields set in the scene reach the player: numbers, flags, texts, an enum, vectors and colours,
+// Scripts' fields set in the scene reach the player, for behaviours of several classes in one file:
+// numbers, flags, texts, an enum, vectors and colours,
 // references to game objects, to components and to other scripts, arrays of numbers and of references,
 // a private field marked for serialization, a field of an embedded object, a list and a sound clip; an
 // untuned copy keeps its class's values.
@@ -345,6 +346,7 @@ TEST(GameScriptCorpus, ScriptFieldsSetInTheSceneReachThePlayer)
     PlayerSandbox sandbox;
     WriteTone(sandbox.Root() + "/Whistle.wav");
     const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Fan\n  script CorpusScripts.dll Rotator\n  field degreesPerSecond 0 0 45\n"
                                             "gameobject Gate Guard\n  script CorpusScripts.dll TunedGuard\n"
                                             "  field lives 5\n  field speed 2.25\n  field sleepy false\n  field callSign \"Night Owl\"\n"
                                             "  field mood Furious\n  field lookOffset 0.5 -1 4\n  field badge 1 0 0 0.5\n"
@@ -355,8 +357,10 @@ TEST(GameScriptCorpus, ScriptFieldsSetInTheSceneReachThePlayer)
                                             "gameobject Tower\n  position 0 5 0\n"
                                             "gameobject Siren\n  audiosource Whistle.wav volume 0\n" +
                                                 std::string(kWatch),
-                                            "frames=5", std::string(), true);
+                                            "at=50;watch=Fan;frames=50", std::string(), true);
     ASSERT_FALSE(log.empty());
+    // A second of 45 degrees a second about z, from the fan's own field.
+    EXPECT_NEAR(45.0, Logged(log, "Watch Fan at frame 50:", "euler").z, 2.0) << log;
     EXPECT_NE(std::string::npos,
               log.find("TunedGuard Gate Guard: lives 5, speed 2.25, sleepy False, call sign Night Owl, mood Furious, look offset (0.5, -1.0, 4.0), "
                        "badge RGBA(1.000, 0.000, 0.000, 0.500), alarm Siren, post Tower, buddy Spare Guard, shifts 6/14/22, "

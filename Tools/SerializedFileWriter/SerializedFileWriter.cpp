@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <set>
 
 #include "Runtime/File/FileUtilities.h"
@@ -240,9 +241,10 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         return false;
     }
 
-    // Object bytes and one layout per class. Objects of one class whose layouts differ (script
-    // behaviours whose fields were laid out by the caller) cannot share that layout: such a file is
-    // refused with type trees.
+    // Object bytes and one layout per class. Objects of one class whose layouts differ cannot share that
+    // layout: behaviours whose fields the caller laid out make such a file be refused with type trees;
+    // script behaviours made with instances of different classes (each with its fields) make the file
+    // be written without them, as the player reads each by its own class.
     std::vector<FileIdentifier> externals = m_Externals;
     std::map<int, TypeTree> layouts;
     std::set<int> callerLaidOut;
@@ -261,6 +263,9 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         return false;
     };
     std::vector<std::vector<uint8_t>> objectBytes;
+    std::map<int, std::vector<uint8_t>> writtenLayouts; // the first layout of each class, as written
+    std::list<TypeTree> ownLayouts;                      // an object's own when it differs from its class's
+    bool mixedLayouts = false;
     for (auto& pair : m_Entries)
     {
         Entry& entry = pair.second;
@@ -268,18 +273,26 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         const TypeTree* layout = entry.rawLayout.get();
         if (entry.object != nullptr)
         {
-            const bool known = layouts.count(entry.classID) != 0;
-            TypeTree& tree = layouts[entry.classID];
-            if (!known)
-                GenerateTypeTree(*entry.object, tree, kFlagFileTypeTree);
-            else if (options.typeTrees && callerLaidOut.count(entry.classID) != 0)
+            TypeTree own;
+            GenerateTypeTree(*entry.object, own, kFlagFileTypeTree);
+            std::vector<uint8_t> ownBytes;
+            WriteTypeTreeForVersion(own, version, false, ownBytes);
+            const auto first = writtenLayouts.find(entry.classID);
+            if (first == writtenLayouts.end())
             {
-                TypeTree own;
-                GenerateTypeTree(*entry.object, own, kFlagFileTypeTree);
-                if (!sameLayout(own, tree))
-                    return refuseMixedLayouts(entry.classID);
+                writtenLayouts[entry.classID] = std::move(ownBytes);
+                layout = &(layouts[entry.classID] = std::move(own));
             }
-            layout = &tree;
+            else if (first->second == ownBytes)
+                layout = &layouts[entry.classID];
+            else
+            {
+                if (options.typeTrees && callerLaidOut.count(entry.classID) != 0)
+                    return refuseMixedLayouts(entry.classID);
+                mixedLayouts = true;
+                ownLayouts.push_back(std::move(own));
+                layout = &ownLayouts.back();
+            }
 
             SerializationByteArray written;
             MemoryCacheWriter cacher(written);
@@ -320,7 +333,7 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         m.Str(options.engineVersion);
     if (version >= 8)
         m.U32(uint32_t(options.targetPlatform));
-    if (options.typeTrees)
+    if (options.typeTrees && !mixedLayouts)
     {
         m.U32(uint32_t(layouts.size()));
         for (const auto& pair : layouts)
