@@ -559,6 +559,11 @@ void ParticleSystem::Update(ParticleSystem& system, float dt)
     Update2(system);
 }
 
+namespace
+{
+const float kMaxStepsPerUpdate = 1024.0F;
+}
+
 void ParticleSystem::Update1(ParticleSystem& system, float dt)
 {
     Update1(system, dt, false, false);
@@ -572,7 +577,9 @@ void ParticleSystem::Update1(ParticleSystem& system, float dt, bool fixedTimeSte
     const float d = std::max(0.0F, ro.speed) * dt;
     const TimeManager* time = GetTimeManagerPtr();
     const float fixed = time != nullptr ? time->GetFixedDeltaTime() : 0.02F;
-    const float h = fixedTimeStep ? fixed : (d > 0.03F ? d / std::ceil(d / 0.03F) : d);
+    // However fast a system plays (a stored or scripted speed has no upper bound), an update makes at most
+    // kMaxStepsPerUpdate steps: faster still, the steps grow instead.
+    const float h = std::max(fixedTimeStep ? fixed : (d > 0.03F ? d / std::ceil(d / 0.03F) : d), d / kMaxStepsPerUpdate);
     if (h < 0.00001F)
         return;
     if (state.playing)

@@ -276,6 +276,9 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out)
     {
         const int first = int(k) * 4;
         const int channels = std::min(4, layers - first);
+        // Alphamaps past the layers' (a damaged file may list hundreds) hold no weight to read.
+        if (channels <= 0)
+            break;
         Texture2D* texture = ResolveAlphamap(k, true);
         pixels.assign(texels, ColorRGBA32(0, 0, 0, 0));
         if (texture == nullptr || texture->GetDataWidth() != resolution || texture->GetDataHeight() != resolution ||

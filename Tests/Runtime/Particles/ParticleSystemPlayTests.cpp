@@ -464,6 +464,12 @@ TEST_F(ParticleSystemPlayTest, StepRules)
     ParticleSystem::Update1(ps, 0.1F);
     EXPECT_EQ(ps.GetSecPosition(), t);
     EXPECT_EQ(ps.GetState().minMaxAABB.m_Max, Vector3f(2, 2, 2));
+
+    // However fast a system plays (a damaged file's speed, a script's), an update ends: beyond 1,024 steps
+    // a frame the steps grow, and what is left to simulate is less than one of them.
+    ps.SetPlaybackSpeed(1e12F);
+    ParticleSystem::Update1(ps, 0.1F);
+    EXPECT_LT(ps.GetState().accumulatedDt, 1e12F * 0.1F / 1024.0F);
 }
 
 TEST_F(ParticleSystemPlayTest, ADyingParticleTakesTheLastOnesPlaceWhichIsCheckedInTurn)

@@ -18,6 +18,7 @@
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Terrain/TerrainFuzzRead.h"
 
 namespace
@@ -62,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     std::vector<int> changed;
     heightmap.RecomputeInvalidPatches(changed);
     heightmap.SetSize(Vector3f(100.0F, 30.0F, 100.0F));
+    // Alphamaps are assets of their own; the ones the awakening made go with the run, so that runs do not
+    // pile them up until the fuzzer's memory limit.
+    for (const PPtr<Texture2D>& alphamap : data->GetSplatDatabase().GetAlphaTextures())
+        if (Texture2D* texture = alphamap)
+            DestroySingleObject(texture);
     DestroySingleObject(data);
     return 0;
 }
