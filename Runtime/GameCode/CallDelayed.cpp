@@ -32,6 +32,7 @@ void DelayedCallManager::CallDelayed(DelayedCall* call, PPtr<Object> o, float de
 {
     Callback callback;
     callback.time = (float)(CurrentTime() + (delay == 0.0F ? -1.0 : (double)delay));
+    callback.repeatFrom = delay == 0.0F ? (float)CurrentTime() : callback.time;
     callback.frame = (mode & kWaitForNextFrame) ? CurrentFrame() + 1 : -1;
     callback.repeatRate = repeatRate;
     callback.repeat = repeatRate != 0.0F;
@@ -72,7 +73,9 @@ void DelayedCallManager::Update(int modeMask)
         if (o && copy.repeat)
         {
             Callback again = copy;
-            again.time += again.repeatRate;
+            // Repeats of a call due at once count from when it was made, not from a second before.
+            again.time = again.repeatFrom + again.repeatRate;
+            again.repeatFrom = again.time;
             if (again.mode & kWaitForNextFrame)
                 again.frame = CurrentFrame() + 1;
             m_CallObjects.insert(again);

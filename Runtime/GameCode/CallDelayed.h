@@ -44,6 +44,9 @@ public:
     struct Callback
     {
         float time;
+        // A repeating call due at once (a delay of 0 is stored a second early, ahead of the rest): the
+        // time it was scheduled, from which its repeats count; the stored time for every other call.
+        float repeatFrom;
         int frame;
         float repeatRate;
         bool repeat;

@@ -104,6 +104,20 @@ TEST_F(CallDelayedTest, RepeatingCallRunsAtEachRateAndCanCancelItself)
     EXPECT_EQ(1, s_Cleanups); // the cancelled repeat releases its data once
 }
 
+// A repeating call due at once runs at once and then at each rate from then, not at each rate from the
+// second before it was made (which would run it about 1 / rate extra times in the first passes).
+TEST_F(CallDelayedTest, ARepeatingCallDueAtOnceCountsItsRepeatsFromWhenItWasMade)
+{
+    Schedule("tick", 0.0F, DelayedCallManager::kRunDynamicFrameRate, 0.1F);
+    struct Step { double time; size_t calls; };
+    for (Step step : {Step{10.0, 1}, Step{10.01, 1}, Step{10.05, 1}, Step{10.11, 2}, Step{10.15, 2}, Step{10.21, 3}, Step{10.25, 3}, Step{10.5, 4}})
+    {
+        m_Clock.time = step.time;
+        s_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+        EXPECT_EQ(step.calls, s_Calls.size()) << step.time;
+    }
+}
+
 TEST_F(CallDelayedTest, DestroyedTargetDropsTheCallAndReleasesItsData)
 {
     Schedule("never", 0.5F, DelayedCallManager::kRunDynamicFrameRate);
