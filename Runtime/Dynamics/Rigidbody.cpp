@@ -335,6 +335,10 @@ void Rigidbody::TransformChanged(int mask)
         kit->SetGlobalPosition(m_Actor, p);
     if (rotation)
         kit->SetGlobalRotation(m_Actor, q);
+    // A sleeping body moved by a script wakes, so that it falls from where it was put; the message of a
+    // whole transform (scale too), which an activation sends, restores the pose and keeps it asleep.
+    if ((mask & Transform::kScaleChanged) == 0 && kit->IsSleeping(m_Actor))
+        kit->WakeUp(m_Actor, kDefaultWakeCounter);
     SkipInterpolation();
 }
 
@@ -572,16 +576,25 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         kit->SetGlobalRotation(m_Actor, rotation);
 }
 Vector3f Rigidbody::GetVelocity() const { return Kit() ? Kit()->GetLinearVelocity(m_Actor) : Vector3f(0.0F, 0.0F, 0.0F); }
+// A sleeping body given a velocity wakes and moves (a jump by setting the velocity).
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
     if (PhysicsKit* kit = Kit())
+    {
         kit->SetLinearVelocity(m_Actor, velocity);
+        if (velocity != Vector3f::zero && kit->IsSleeping(m_Actor))
+            kit->WakeUp(m_Actor, kDefaultWakeCounter);
+    }
 }
 Vector3f Rigidbody::GetAngularVelocity() const { return Kit() ? Kit()->GetAngularVelocity(m_Actor) : Vector3f(0.0F, 0.0F, 0.0F); }
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
     if (PhysicsKit* kit = Kit())
+    {
         kit->SetAngularVelocity(m_Actor, velocity);
+        if (velocity != Vector3f::zero && kit->IsSleeping(m_Actor))
+            kit->WakeUp(m_Actor, kDefaultWakeCounter);
+    }
 }
 Vector3f Rigidbody::GetPointVelocity(const Vector3f& worldPoint) const
 {

@@ -164,6 +164,32 @@ TEST_F(RigidbodyTest, TheVelocityServiceAnswersForTheBodysOwnGameObjectOnly)
     EXPECT_FALSE(service->GetRigidbodyVelocity(*child, velocity));
 }
 
+// A sleeping body that a script gives a velocity or moves wakes, so that it jumps, turns or falls from
+// where it was put; a zero velocity leaves it asleep.
+TEST_F(RigidbodyTest, ASleepingBodyGivenAVelocityOrMovedByItsTransformWakes)
+{
+    struct Case
+    {
+        const char* name;
+        void (*touch)(Rigidbody&);
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"velocity", [](Rigidbody& b) { b.SetVelocity(Vector3f(0.0F, 5.0F, 0.0F)); }, true},
+        {"angular velocity", [](Rigidbody& b) { b.SetAngularVelocity(Vector3f(0.0F, 3.0F, 0.0F)); }, true},
+        {"transform position", [](Rigidbody& b) { b.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(0.0F, 2.0F, 0.0F)); }, true},
+        {"zero velocity", [](Rigidbody& b) { b.SetVelocity(Vector3f(0.0F, 0.0F, 0.0F)); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        Rigidbody& body = Body();
+        body.Sleep();
+        ASSERT_TRUE(body.IsSleeping()) << c.name;
+        c.touch(body);
+        EXPECT_EQ(c.wakes, !body.IsSleeping()) << c.name;
+    }
+}
+
 TEST_F(RigidbodyTest, DeactivationKeepsVelocityAndSleep)
 {
     manager->SetGravity(Vector3f(0.0F, 0.0F, 0.0F));
