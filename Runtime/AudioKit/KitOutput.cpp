@@ -19,6 +19,9 @@
 
 namespace
 {
+    // The frames a real-time output pulls at a time: half the mixer's ring, at least one block.
+    int RealtimePeriodFrames(int blockFrames, int blockCount) { return blockFrames * std::max(1, blockCount / 2); }
+
     class NoSoundOutput : public KitOutput
     {
     public:
@@ -223,8 +226,6 @@ namespace
         uint32_t m_DataBytes = 0;
     };
 }
-
-int RealtimePeriodFrames(int blockFrames, int blockCount) { return blockFrames * std::max(1, blockCount / 2); }
 
 std::unique_ptr<KitOutput> MakeNoSoundOutput() { return std::make_unique<NoSoundOutput>(); }
 std::unique_ptr<KitOutput> MakeSdlOutput(int driver) { return std::make_unique<SdlOutput>(driver); }

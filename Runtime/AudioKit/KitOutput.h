@@ -33,9 +33,6 @@ public:
     virtual bool IsRealtime() const { return true; }
 };
 
-// The frames a real-time output pulls at a time: half the mixer's ring, at least one block.
-int RealtimePeriodFrames(int blockFrames, int blockCount);
-
 std::unique_ptr<KitOutput> MakeNoSoundOutput();
 std::unique_ptr<KitOutput> MakeSdlOutput(int driver);
 std::unique_ptr<KitOutput> MakeWavFileOutput(const std::string& path);

@@ -100,14 +100,36 @@ void PutFieldValue(std::vector<uint8_t>& bytes, T value)
     std::memcpy(bytes.data(), &value, sizeof(T));
 }
 
-// What the field lines look names up in.
+// What the field lines look names up in: the scene objects, those of the script's own description
+// ([ownBegin, ownEnd)) first, and the assets.
 struct FieldTargets
 {
     const std::vector<Object*>& gameObjects;
+    size_t ownBegin, ownEnd;
     const std::vector<Object*>& assets;
+
+    // The first scene object, in that order, for which `match` holds; null when none does.
+    template<class Match>
+    Object* FindSceneObject(Match match) const
+    {
+        for (size_t i = ownBegin; i < ownEnd; ++i)
+            if (gameObjects[i] != nullptr && match(*gameObjects[i]))
+                return gameObjects[i];
+        for (size_t i = 0; i < gameObjects.size(); ++i)
+            if ((i < ownBegin || i >= ownEnd) && gameObjects[i] != nullptr && match(*gameObjects[i]))
+                return gameObjects[i];
+        return nullptr;
+    }
 };
 
 MonoClass* EngineObjectScriptClass() { return GetMonoManager().GetBuiltinMonoClass("Object", true); }
+
+// The object's script wrapper when it is an instance of `klass`, else null.
+MonoObject* WrapperOfClass(Object& object, MonoClass* klass)
+{
+    MonoObject* wrapper = ObjectToScriptingObjectImpl(&object);
+    return wrapper != nullptr && mono_object_isinst(wrapper, klass) != nullptr ? wrapper : nullptr;
+}
 
 // A reference for a field of class `klass`: the named game object, a component of that class on it, or
 // the named asset of that class.
@@ -122,29 +144,29 @@ bool FieldReferenceFor(MonoClass* klass, const std::string& name, const FieldTar
         error = std::string("a field of the class ") + mono_class_get_name(klass) + " takes no value from a field line";
         return false;
     }
-    for (Object* object : lookup.gameObjects)
+    if (Object* found = lookup.FindSceneObject([&](Object& o) { return o.IsDerivedFrom(ClassID(GameObject)) && name == o.GetName(); }))
     {
-        if (object == nullptr || !object->IsDerivedFrom(ClassID(GameObject)))
-            continue;
-        Nerin::GameObject& go = static_cast<Nerin::GameObject&>(*object);
-        if (name != go.GetName())
-            continue;
-        if (MonoObject* wrapper = ObjectToScriptingObjectImpl(&go); wrapper != nullptr && mono_object_isinst(wrapper, klass) != nullptr)
-            return *out = wrapper, true;
+        Nerin::GameObject& go = static_cast<Nerin::GameObject&>(*found);
+        if ((*out = WrapperOfClass(go, klass)) != nullptr)
+            return true;
         for (int i = 0; i < go.GetComponentCount(); ++i)
-            if (MonoObject* wrapper = ObjectToScriptingObjectImpl(&go.GetComponentAtIndex(i));
-                wrapper != nullptr && mono_object_isinst(wrapper, klass) != nullptr)
-                return *out = wrapper, true;
+            if ((*out = WrapperOfClass(go.GetComponentAtIndex(i), klass)) != nullptr)
+                return true;
         error = "\"" + name + "\" has no " + mono_class_get_name(klass);
         return false;
     }
     // An asset: one of the descriptions' assets, or one a component line made (a source's clip).
-    for (const std::vector<Object*>* objects : {&lookup.assets, &lookup.gameObjects})
-        for (Object* object : *objects)
-            if (object != nullptr && !object->IsDerivedFrom(ClassID(GameObject)) && !object->IsDerivedFrom(ClassID(Component)) &&
-                name == object->GetName())
-                if (MonoObject* wrapper = ObjectToScriptingObjectImpl(object); wrapper != nullptr && mono_object_isinst(wrapper, klass) != nullptr)
-                    return *out = wrapper, true;
+    const auto isAsset = [&](Object& o) {
+        return !o.IsDerivedFrom(ClassID(GameObject)) && !o.IsDerivedFrom(ClassID(Component)) && name == o.GetName() && WrapperOfClass(o, klass) != nullptr;
+    };
+    Object* asset = nullptr;
+    for (Object* object : lookup.assets)
+        if (asset == nullptr && object != nullptr && isAsset(*object))
+            asset = object;
+    if (asset == nullptr)
+        asset = lookup.FindSceneObject(isAsset);
+    if (asset != nullptr)
+        return *out = WrapperOfClass(*asset, klass), true;
     error = "the scene has no game object or " + std::string(mono_class_get_name(klass)) + " named \"" + name + "\"";
     return false;
 }
@@ -462,7 +484,7 @@ void PrepareScriptAsset(MonoScript& asset)
 }
 
 bool ApplyScriptFields(RiduRerereviz& behaviour, const std::vector<SceneScriptField>& fields, const std::vector<Object*>& gameObjects,
-                       const std::vector<Object*>& assets, std::string& error)
+                       size_t ownBegin, size_t ownEnd, const std::vector<Object*>& assets, std::string& error)
 {
     if (fields.empty())
         return true;
@@ -475,7 +497,7 @@ bool ApplyScriptFields(RiduRerereviz& behaviour, const std::vector<SceneScriptFi
         return false;
     }
     UseRuntimeScriptManager();
-    const FieldTargets lookup{gameObjects, assets};
+    const FieldTargets lookup{gameObjects, std::min(ownBegin, gameObjects.size()), std::min(ownEnd, gameObjects.size()), assets};
     for (const SceneScriptField& field : fields)
         if (!ApplyScriptField(instance, field, lookup, error))
             return error = "line " + std::to_string(field.line) + ": field " + field.name + ": " + error, false;

@@ -3,6 +3,7 @@
 // is made with an instance of its class, so that its serialized fields are written as the player reads
 // them: the values the class gives them, and those of the description's field lines.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ bool WriterScriptRuntimeRunning();
 // A new script asset finds its class among the assemblies loaded (nothing without them).
 void PrepareScriptAsset(MonoScript& asset);
 
-// Sets the behaviour's fields by the lines; a game object named is one of `gameObjects`, an asset one of
-// `assets`. False, with the reason (its line's number first), for a field the line cannot set.
+// Sets the behaviour's fields by the lines; a game object named is one of `gameObjects` (those in
+// [ownBegin, ownEnd), the behaviour's own description's, first), an asset one of `assets`. False, with the
+// reason (its line's number first), for a field the line cannot set.
 bool ApplyScriptFields(RiduRerereviz& behaviour, const std::vector<SceneScriptField>& fields, const std::vector<Object*>& gameObjects,
-                       const std::vector<Object*>& assets, std::string& error);
+                       size_t ownBegin, size_t ownEnd, const std::vector<Object*>& assets, std::string& error);

@@ -270,11 +270,8 @@ namespace
         {
             for (const PendingFields& entry : pendingFields)
             {
-                std::vector<Object*> ordered(sceneObjects.begin() + ptrdiff_t(entry.sceneBegin), sceneObjects.begin() + ptrdiff_t(entry.sceneEnd));
-                ordered.insert(ordered.end(), sceneObjects.begin(), sceneObjects.begin() + ptrdiff_t(entry.sceneBegin));
-                ordered.insert(ordered.end(), sceneObjects.begin() + ptrdiff_t(entry.sceneEnd), sceneObjects.end());
                 std::string error;
-                if (!ApplyScriptFields(*entry.behaviour, entry.fields, ordered, assetObjects, error))
+                if (!ApplyScriptFields(*entry.behaviour, entry.fields, sceneObjects, entry.sceneBegin, entry.sceneEnd, assetObjects, error))
                 {
                     std::fprintf(stderr, "%s: %s\n", entry.descriptionPath.c_str(), error.c_str());
                     return false;
