@@ -248,6 +248,8 @@ class Layers:
         with open(os.path.join(build, "NerinLayers.json"), encoding="utf-8") as f:
             implementations = json.load(f).get("link_implementations", [])
         self.links = {name: set(e.get("deps", [])) for name, e in self.entries.items()}
+        self.library_folders = {os.path.normpath(d) for e in self.entries.values() if e.get("kind") == "library"
+                                for d in e.get("dirs", [])}
         for a, b in implementations:
             self.links.setdefault(a, set()).add(b)
 
@@ -260,6 +262,21 @@ class Layers:
                 return [name], [os.path.normpath(d) for d in e["dirs"]]
         listed = [name for name, e in self.entries.items() if path in e.get("files", [])]
         return listed, [folder]
+
+    def in_mirror(self, test_file, folders):
+        """Whether a test source lies in the mirror of `folders`: below Tests/<folder>, and not in the
+        mirror of a library of a folder between them (Tests/Runtime/Animation/Component mirrors the
+        animation library's Runtime/Animation, Tests/Runtime/Camera/RenderLayers a library of its own)."""
+        if not test_file.startswith("Tests/"):
+            return False
+        d = os.path.dirname(test_file)[len("Tests/"):]
+        while d:
+            if d in folders:
+                return True
+            if d in self.library_folders:
+                return False
+            d = os.path.dirname(d)
+        return False
 
     def linking(self, name):
         """Every entry whose link takes `name` in, directly or not."""
@@ -274,14 +291,10 @@ class Layers:
 
     def test_programs(self, path, all_linking):
         owners, folders = self.owners(path)
-        mirrors = [os.path.join("Tests", d) for d in folders]
         files = {p: self.entries.get(p, {}).get("files", []) for p in self.programs}
         chosen = {p for p, fs in files.items() if path in fs or os.path.dirname(path).startswith("Tests/")
                   and any(os.path.dirname(f) == os.path.dirname(path) for f in fs)}
-        chosen |= {p for p, fs in files.items() if any(os.path.dirname(f) in mirrors for f in fs)}
-        if not chosen:
-            chosen = {p for p, fs in files.items()
-                      if any(os.path.dirname(f).startswith(m + "/") for f in fs for m in mirrors)}
+        chosen |= {p for p, fs in files.items() if any(self.in_mirror(f, folders) for f in fs)}
         if not chosen:
             chosen = {p for p in self.programs if self.links.get(p, set()) & set(owners)}
         if all_linking:
