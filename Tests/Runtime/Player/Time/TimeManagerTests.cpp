@@ -477,3 +477,19 @@ TEST_F(TimeManagerTest, AFixedStepEndingExactlyOnTheFrameClockIsTakenInThatFrame
         EXPECT_EQ(f.fixedTime, m_Time->GetFixedTime()) << f.time;
     }
 }
+
+// Under a time scale a hitch advances game time by the maximum step times the scale.
+TEST_F(TimeManagerTest, AHitchUnderATimeScaleAdvancesByTheMaximumStepTimesTheScale)
+{
+    for (const float scale : {2.0F, 0.5F})
+    {
+        SCOPED_TRACE(scale);
+        m_Time->SetTimeScale(scale);
+        SkipResetFrames();
+        Frame(0.05);
+        const double before = m_Time->GetCurTime();
+        Frame(2.0);
+        EXPECT_NEAR(before + double(0.33333334F * scale), m_Time->GetCurTime(), 1e-6);
+        m_Time->ResetTime();
+    }
+}
