@@ -188,18 +188,14 @@ LIGHTMAPPED_BOXES = [(0.0, 0, (0.0, 0.0, 0.75, 0.5)), (2.5, 1, (1.0, 1.0, 0.0, 0
 
 def lightmap_text(path):
     lines = header(path)
-    lines += ["gameobject Ground", "  meshfilter plane", "  object MeshRenderer", "    set m_Materials[0] Ground", "    set m_LightmapIndex 0",
-              "    set m_LightmapTilingOffset.x 0", "    set m_LightmapTilingOffset.y 0", "    set m_LightmapTilingOffset.z 0.25",
-              "    set m_LightmapTilingOffset.w 0.5"]
+    lines += ["gameobject Ground", "  meshfilter plane", "  meshrenderer Ground", "  lightmap 0 0 0 0.25 0.5"]
     for k, (x, index, offset) in enumerate(LIGHTMAPPED_BOXES):
-        lines += ["gameobject Box%d" % k, "  position %g 0.5 0" % x, "  meshfilter cube", "  object MeshRenderer", "    set m_Materials[0] Box"]
+        lines += ["gameobject Box%d" % k, "  position %g 0.5 0" % x, "  meshfilter cube", "  meshrenderer Box"]
         if index is not None:
-            lines += ["    set m_LightmapIndex %d" % index]
-            lines += ["    set m_LightmapTilingOffset.%s %g" % (axis, value) for axis, value in zip("xyzw", offset)]
+            lines += ["  lightmap %d %g %g %g %g" % ((index,) + offset)]
     lines += ["texture Lightmap", "  size 2 1", "  color %d %d %d 255" % LIGHTMAP_TEXELS[0], "  checker %d %d %d 255" % LIGHTMAP_TEXELS[1],
               "texture SecondLightmap", "  color %d %d %d 255" % SECOND_LIGHTMAP,
-              "object LightmapSettings", "  set m_LightmapsMode 0", "  set m_Lightmaps[0].m_Lightmap Lightmap",
-              "  set m_Lightmaps[1].m_Lightmap SecondLightmap"]
+              "lightmaps single", "  lightmap Lightmap", "  lightmap SecondLightmap"]
     lines += materials()[4:]
     return "\n".join(lines) + "\n"
 
