@@ -256,16 +256,16 @@ TEST(AudioKitMixer, AReleasedObjectsHandleGoesStaleWhenItsSlotIsReused)
     };
     AudioKitSystem& kit = *f.system;
     const Kind kKinds[] = {
-        {"sound", [&] { return f.MakeSound(samples, 48000).id; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
+        {"sound", [&] { return f.MakeSound(samples, 48000).value; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
          [&](uint32_t id) { uint32_t mode = 0; return kit.SoundGetMode(AudioKitSound{id}, &mode); }},
-        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).id; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
+        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).value; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
          [&](uint32_t id) { return kit.ChannelSetPaused(AudioKitChannel{id}, true); }},
-        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.id; },
+        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.value; },
          [&](uint32_t id) { return kit.ChannelGroupRelease(AudioKitChannelGroup{id}); },
          [&](uint32_t id) { return kit.ChannelGroupSetVolume(AudioKitChannelGroup{id}, 0.5F); }},
-        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.id; },
+        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.value; },
          [&](uint32_t id) { return kit.DSPRelease(AudioKitDSP{id}); }, [&](uint32_t id) { return kit.DSPSetBypass(AudioKitDSP{id}, true); }},
-        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.id; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
+        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.value; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
          [&](uint32_t id) { return kit.ReverbSetActive(AudioKitReverb{id}, false); }},
     };
     for (const Kind& kind : kKinds)
