@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/Meshes/PrimitiveMeshes.h"
+#include "Tools/SerializedFileWriter/Scene/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/Scene/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
@@ -45,6 +47,25 @@ bool ParseMeshRenderer(SceneParseContext& context, SceneLine& line, std::string&
         renderer.materials.push_back(material);
         context.RequireName("material", material, NotADescribedMaterial(material));
     }
+    return true;
+}
+
+bool ParseLightmap(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneMeshRendererDescription& renderer = context.CurrentObject().Part<SceneMeshRendererDescription>();
+    int index = -1;
+    std::string word;
+    line.words >> word;
+    std::istringstream indexWord(word);
+    if (!ParseDescriptionInts(indexWord, 0, 253, {&index}))
+        return reason = "lightmap needs a lightmap index from 0 to 253", false;
+    std::string rest;
+    std::getline(line.words, rest);
+    std::istringstream scaleOffset(rest);
+    float* st = renderer.lightmapScaleOffset;
+    if (rest.find_first_not_of(" \t") != std::string::npos && !ParseDescriptionFloats(scaleOffset, {&st[0], &st[1], &st[2], &st[3]}))
+        return reason = "lightmap's scale and offset are four finite numbers: scale x, scale y, offset x, offset y", false;
+    renderer.lightmapIndex = index;
     return true;
 }
 
@@ -130,6 +151,12 @@ bool WriteMeshRenderer(SceneWriteContext& context, const SceneObjectDescription&
         if (found == materials.end())
             return error = "the material \"" + settings.materials[i] + "\" of \"" + description.name + "\" has not been made", false;
         renderer->SetMaterial(PPtr<Nerin::Material>(found->second), int(i));
+    }
+    if (settings.lightmapIndex >= 0)
+    {
+        const float* st = settings.lightmapScaleOffset;
+        renderer->SetLightmapIndexInt(settings.lightmapIndex);
+        renderer->SetLightmapST(Vector4f(st[0], st[1], st[2], st[3]));
     }
     return AddToSceneFile(context.file, *renderer, "the mesh renderer of \"" + description.name + "\"", error);
 }
@@ -246,6 +273,10 @@ const SceneAreaRegistration kMeshRendererArea({"meshrenderer",
          "a mesh filter holding the primitive mesh of that shape, made once per file", ParseMeshFilter},
         {kSceneGameObjectBlock, "meshrenderer", "[<material>...]",
          "a mesh renderer with one slot per material named, each a material of the description", ParseMeshRenderer},
+        {kSceneGameObjectBlock, "lightmap", "<index> [<scale x> <scale y> <offset x> <offset y>]",
+         "the mesh renderer draws lit by lightmap <index> of the level's \"lightmaps\" block, read at its mesh's second UV "
+         "set (the first when it has none) through the scale and offset (default 1 1 0 0)",
+         ParseLightmap},
         {kSceneGameObjectBlock, "skinnedmeshrenderer", "bones <bone>... [root <bone>] [materials <material>...]",
          "a skinned mesh renderer over the bones named (game objects of the description, in bind-pose order) with a bar "
          "mesh of its own: 0.5 by 0.5 across, along the game object's local y axis from 0 to the number of bones, a ring of "
