@@ -42,7 +42,8 @@ std::string FieldWord(const std::string& text)
         return std::string();
     const size_t last = text.find_last_not_of(" \t");
     std::string word = text.substr(first, last - first + 1);
-    if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+    // One pair of quotes goes from around one quoted run only: "Night" "Owl" keeps its quotes.
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"' && word.find('"', 1) == word.size() - 1)
         word = word.substr(1, word.size() - 2);
     return word;
 }
@@ -91,6 +92,12 @@ bool ParseFieldFloat(const std::string& text, double& out)
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return *end == 0 && std::isfinite(out);
+}
+
+// A number a float field holds: finite as a float too, not only as a double (1e39 would be infinity).
+bool ParseFieldSingle(const std::string& text, double& out)
+{
+    return ParseFieldFloat(text, out) && std::fabs(out) <= double(std::numeric_limits<float>::max());
 }
 
 template<class T>
@@ -209,6 +216,9 @@ bool FieldValueFor(MonoType* type, const std::string& text, const FieldTargets& 
             return error = "\"" + word + "\" is not a whole number in the field's range", false;
         return true;
     };
+    // Only the kinds the player stores with a script take a value: of the whole numbers a byte and an
+    // int. A field line on an sbyte, a short or a long would be written nowhere and the game would
+    // keep the class's value: it is refused below with the others.
     switch (mono_type_get_type(type))
     {
         case MONO_TYPE_BOOLEAN:
@@ -216,18 +226,11 @@ bool FieldValueFor(MonoType* type, const std::string& text, const FieldTargets& 
                 return error = "\"" + word + "\" is not true or false", false;
             PutFieldValue<uint8_t>(bytes, word == "true" || word == "1");
             return true;
-        case MONO_TYPE_I1: return integerField(-128, 127) && (PutFieldValue(bytes, int8_t(integer)), true);
         case MONO_TYPE_U1: return integerField(0, 255) && (PutFieldValue(bytes, uint8_t(integer)), true);
-        case MONO_TYPE_I2: return integerField(-32768, 32767) && (PutFieldValue(bytes, int16_t(integer)), true);
-        case MONO_TYPE_U2:
-        case MONO_TYPE_CHAR: return integerField(0, 65535) && (PutFieldValue(bytes, uint16_t(integer)), true);
         case MONO_TYPE_I4: return integerField(INT32_MIN, INT32_MAX) && (PutFieldValue(bytes, int32_t(integer)), true);
-        case MONO_TYPE_U4: return integerField(0, UINT32_MAX) && (PutFieldValue(bytes, uint32_t(integer)), true);
-        case MONO_TYPE_I8: return integerField(INT64_MIN, INT64_MAX) && (PutFieldValue(bytes, int64_t(integer)), true);
-        case MONO_TYPE_U8: return integerField(0, UINT64_MAX) && (PutFieldValue(bytes, uint64_t(integer)), true);
         case MONO_TYPE_R4:
         case MONO_TYPE_R8:
-            if (!ParseFieldFloat(word, real))
+            if (!(mono_type_get_type(type) == MONO_TYPE_R4 ? ParseFieldSingle(word, real) : ParseFieldFloat(word, real)))
                 return error = "\"" + word + "\" is not a finite number", false;
             if (mono_type_get_type(type) == MONO_TYPE_R4)
                 PutFieldValue(bytes, float(real));
@@ -265,7 +268,7 @@ bool FieldValueFor(MonoType* type, const std::string& text, const FieldTargets& 
             for (float& f : floats)
             {
                 std::string part;
-                if (!(words >> part) || !ParseFieldFloat(part, real))
+                if (!(words >> part) || !ParseFieldSingle(part, real))
                     return error = std::string("a ") + mono_class_get_name(klass) + " needs " + std::to_string(floats.size()) + " finite numbers", false;
                 f = float(real);
             }

@@ -21,6 +21,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
@@ -295,6 +296,63 @@ TEST(StoredObjects, FieldsOfRepresentativeClassesReadBackAsSet)
     }
 }
 
+// A 32-bit colour set from one word is its packed value, bytes r g b a from the lowest (0x800000ff is red
+// at half alpha); a text in one pair of quotes is what they hold, several quoted words keep their quotes.
+TEST(StoredObjects, AOneWordColourIsItsPackedValueAndOnlyOneQuotedRunLosesItsQuotes)
+{
+    struct Case { const char* value; const char* color; const char* text; };
+    const Case cases[] = {
+        {"2147483903", "255 0 0 128", nullptr},
+        {"0x800000ff", "255 0 0 128", nullptr},
+        {"4278190335", "255 0 0 255", nullptr},
+        {"\"Hello there\"", nullptr, "Hello there"},
+        {"\"Night\" \"Owl\"", nullptr, "\"Night\" \"Owl\""},
+        {"\"\"", nullptr, ""},
+        {"two words", nullptr, "two words"},
+        {"\"Night Owl", nullptr, "\"Night Owl"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        TestFolder folder("stored-words");
+        std::vector<WrittenObject> written;
+        std::string error;
+        const std::string field = c.color != nullptr ? "m_Color" : "m_Text";
+        ASSERT_TRUE(WriteDescription("gameobject Lamp\n  object TextMesh\n  set " + field + " " + c.value + "\n", folder, written, error)) << error;
+        ReadBackLevel reader(folder.Path("Data"), "mainData");
+        for (const WrittenObject& w : written)
+            reader.Load(w.localID);
+        auto entry = std::find_if(written.begin(), written.end(), [](const WrittenObject& w) { return w.classID == ClassID(TextMesh); });
+        ASSERT_NE(entry, written.end());
+        auto* mesh = dynamic_cast<TextMesh*>(reader.Load(entry->localID));
+        ASSERT_NE(mesh, nullptr);
+        if (c.color != nullptr)
+        {
+            const ColorRGBA32 color = mesh->GetColor();
+            EXPECT_EQ(c.color, Format("%d %d %d %d", color.r, color.g, color.b, color.a));
+        }
+        else
+            EXPECT_EQ(c.text, mesh->GetText());
+    }
+}
+
+// A signed field takes the smallest and the largest value of its bytes exactly (the refusals past them are
+// in the table of refused lines).
+TEST(StoredObjects, ASignedFieldTakesBothEndsOfItsRange)
+{
+    struct Case { const char* object; const char* field; const char* value; };
+    const Case cases[] = {
+        {"Light", "m_Type", "-2147483648"}, {"Light", "m_Type", "2147483647"}, {"Light", "m_Type", "-1"},
+        {"TextMesh", "m_Alignment", "-32768"}, {"TextMesh", "m_Alignment", "32767"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        ExpectReadBack(std::string("gameobject Lamp\n  object ") + c.object + "\n  set " + c.field + " " + c.value + "\n", c.object, "Lamp",
+                       {{c.field, c.value}});
+    }
+}
+
 TEST(StoredObjects, ReadBackObjectsHoldWhatTheirAccessorsShow)
 {
     TestFolder folder("stored-accessors");
@@ -339,6 +397,14 @@ TEST(StoredObjects, ObjectLinesAndPathsThatDoNotFitAreRefusedWithTheirLine)
         {"gameobject A\n  object Light\n  set m_Color 1 0 0\n", "line 3: m_Color (ColorRGBA) takes 4 values, found 3"},
         {"gameobject A\n  object Light\n  set m_DrawHalo 2\n", "line 3: \"2\" is not a bool"},
         {"gameobject A\n  object Light\n  set m_Enabled 256\n", "line 3: \"256\" is not a value of UInt8"},
+        {"gameobject A\n  object Light\n  set m_Type -2147483649\n", "line 3: \"-2147483649\" is not a value of SInt32 for m_Type"},
+        {"gameobject A\n  object Light\n  set m_Type 2147483648\n", "line 3: \"2147483648\" is not a value of SInt32 for m_Type"},
+        {"gameobject A\n  object TextMesh\n  set m_Color 256 0 0 255\n", "line 3: \"256\" is not a byte (0 to 255) for m_Color"},
+        {"gameobject A\n  object TextMesh\n  set m_Alignment -32769\n", "line 3: \"-32769\" is not a value of SInt16 for m_Alignment"},
+        {"gameobject A\n  object TextMesh\n  set m_Alignment 32768\n", "line 3: \"32768\" is not a value of SInt16 for m_Alignment"},
+        {"gameobject A\n  object Light\n  set m_Intensity 1e39\n", "line 3: \"1e39\" is not a value of float for m_Intensity"},
+        {"gameobject A\n  object Light\n  set m_Intensity -3.5e38\n", "line 3: \"-3.5e38\" is not a value of float for m_Intensity"},
+        {"gameobject A\n  object Light\n  set m_CullingMask 4294967296\n", "line 3: \"4294967296\" is not a value of UInt32"},
         {"gameobject A\n  object Light\n  set m_Flare Nowhere\n", "line 3: no Flare named \"Nowhere\" in the description"},
         {"object Material Paint\ngameobject A\n  object Light\n  set m_Flare Paint\n", "line 4: no Flare named \"Paint\""},
         {"gameobject A\n  object Light\n  set m_Intensity\n", "line 3: set m_Intensity needs a value"},
