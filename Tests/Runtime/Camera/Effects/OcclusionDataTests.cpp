@@ -86,12 +86,10 @@ TEST_F(OcclusionDataTest, StoredLayoutHandsTheBlockToTheKitAndKeepsTheArrays)
             ASSERT_TRUE(ReadObjectBytes(settings, StoredSettings(bigEndian, c.block, 3, {11, 12}, {13}), bigEndian));
             EXPECT_EQ(c.loads, settings.GetOcclusionData() != nullptr);
             // A refused block is an error naming why; no block at all is nothing to say.
-            if (!c.loads && !c.block.empty())
-                EXPECT_EQ(1, log.Count("The level's occlusion data (2 bytes) is refused: not a TOME block. The level is culled by the "
-                                       "cameras' frustums alone."))
-                    << log.Messages().size();
-            else
-                EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+            const int refusals = !c.loads && !c.block.empty() ? 1 : 0;
+            EXPECT_EQ(refusals, log.Count("The level's occlusion data (2 bytes) is refused: not a TOME block. The level is culled by the "
+                                          "cameras' frustums alone."));
+            EXPECT_EQ(size_t(refusals), log.Messages().size());
             if (!c.block.empty())
             {
                 // The bytes reach the kit as stored, never swapped.
