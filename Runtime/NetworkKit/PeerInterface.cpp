@@ -86,6 +86,8 @@ const size_t kSparePackets = 1024;
 const size_t kMaxSparePacketBytes = 1024;
 // Caller messages handed to ENet in one service round.
 const size_t kMessagesPerRound = 256;
+// The service thread's wait while nothing is connected or connecting (see Impl::sleepMs).
+const int kIdleWaitMs = 100;
 // Dropped messages: at most this many lines in full per interval, the others summed up in one.
 const uint64_t kDropLogIntervalMs = 5000;
 const size_t kDropLinesPerInterval = 16;
@@ -300,7 +302,9 @@ struct PeerInterface::Impl
     Thread thread;
     // The service thread waits on the socket and on wakeFd, at most sleepMs: a datagram (data or an
     // acknowledgement) is serviced as it arrives, and the first message queued since the thread last
-    // woke (wakePending clear) wakes it at once, so a send never waits for the sleep to end.
+    // woke (wakePending clear) wakes it at once, so a send never waits for the sleep to end. With no
+    // connection in any state and no plugin nothing falls due between datagrams and wakes, and the
+    // thread waits kIdleWaitMs: an idle server does not wake a thousand times a second.
     int socketFd = -1;
     int wakeFd = -1;
     std::atomic<bool> wakePending { false };
@@ -954,11 +958,23 @@ struct PeerInterface::Impl
         }
     }
 
-    // Until a datagram arrives, Wake is called or the sleep passes.
-    void WaitForTraffic()
+    // No connection in any state (ENet's own handshakes included) and no plugin: nothing falls due
+    // between datagrams and wakes. `mutex` is held.
+    bool IsIdle() const
+    {
+        if (!remotes.empty() || hasPlugins.load())
+            return false;
+        for (size_t i = 0; host && i < host->peerCount; ++i)
+            if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
+                return false;
+        return true;
+    }
+
+    // Until a datagram arrives, Wake is called or the wait passes.
+    void WaitForTraffic(int waitMs)
     {
         pollfd waits[2] = { { socketFd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
-        if (poll(waits, 2, std::max(sleepMs, 1)) > 0 && (waits[1].revents & POLLIN))
+        if (poll(waits, 2, std::max(waitMs, 1)) > 0 && (waits[1].revents & POLLIN))
         {
             uint64_t count;
             (void)!read(wakeFd, &count, sizeof count);
@@ -972,14 +988,15 @@ struct PeerInterface::Impl
         {
             // Cleared before the round: a message queued after this point wakes the next wait.
             self->wakePending.store(false);
-            bool more = false;
+            bool more = false, idle = false;
             {
                 Mutex::AutoLock lock(self->mutex);
                 self->Service(0);
                 more = self->HasMoreToSend();
+                idle = self->IsIdle();
             }
             if (!more)
-                self->WaitForTraffic();
+                self->WaitForTraffic(idle ? kIdleWaitMs : self->sleepMs);
         }
         return nullptr;
     }
