@@ -4,11 +4,15 @@ Properties {
 	_MainTex ("Base (RGB)", 2D) = "white" {}
 }
 // Forward lighting: the base pass adds the ambient and spherical-harmonics light, the vertex lights and
-// the main directional light (with its screen-space shadows), each further per-pixel light adds a pass.
+// the main directional light (with its screen-space shadows), each further per-pixel light adds a pass
+// (spot and point lights with their shadow maps).
 // Lights count twice, as the fixed-function passes double theirs.
 // Deferred lighting: the base pass writes the world normal (no specular), the final pass multiplies the
 // albedo with the light buffer's light (stored as exp2(-light) unless the camera renders in HDR) plus the
 // ambient and spherical-harmonics light.
+// Lightmapped objects (LIGHTMAP_ON) take twice their lightmap's colour, read at their second UV set through
+// their scale and offset, in place of the ambient and spherical-harmonics light; with dual lightmaps the
+// deferred final pass shows the near (indirect) lightmap within the fade distance and the far one beyond.
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
@@ -21,6 +25,9 @@ SubShader {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -28,6 +35,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -56,7 +66,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -74,6 +89,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -88,6 +106,9 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -100,6 +121,9 @@ void main() {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -107,6 +131,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -135,7 +162,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -153,6 +185,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -167,6 +202,9 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -179,6 +217,9 @@ void main() {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -186,6 +227,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -214,7 +258,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -232,6 +281,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -246,6 +298,9 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -259,6 +314,9 @@ void main() {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -266,6 +324,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -294,7 +355,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -312,6 +378,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -326,6 +395,397 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_SCREEN" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "VERTEXLIGHT_ON" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define VERTEXLIGHT_ON 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_SCREEN" "VERTEXLIGHT_ON" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define SHADOWS_SCREEN 1
+#define VERTEXLIGHT_ON 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -598,6 +1058,244 @@ void main() {
 #endif
 "
     }
+    SubProgram "opengl " {
+      Keywords { "SPOT" "SHADOWS_DEPTH" }
+      "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform mat4 _WorldToCamera;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+      "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform mat4 _WorldToCamera;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "POINT" "SHADOWS_CUBE" }
+      "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform mat4 _WorldToCamera;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
 		}
 	}
 	Pass {
@@ -634,9 +1332,16 @@ void main() {
 varying vec2 xlv_UV;
 varying vec4 xlv_Screen;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef VERTEX
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -655,11 +1360,21 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
   xlv_Light = sh;
+#endif
 }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
 uniform sampler2D _LightBuffer;
 uniform vec4 _Color;
 void main() {
@@ -670,7 +1385,13 @@ void main() {
 #else
   vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
 #endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
   gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
 }
 #endif
 "
@@ -682,9 +1403,16 @@ void main() {
 varying vec2 xlv_UV;
 varying vec4 xlv_Screen;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef VERTEX
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -703,11 +1431,21 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
   xlv_Light = sh;
+#endif
 }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
 uniform sampler2D _LightBuffer;
 uniform vec4 _Color;
 void main() {
@@ -718,7 +1456,156 @@ void main() {
 #else
   vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
 #endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
   gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+varying vec2 xlv_UV;
+varying vec4 xlv_Screen;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef VERTEX
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Screen = clip;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
+  xlv_Light = sh;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec4 buffered = texture2D(_LightBuffer, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5);
+#ifdef HDR_LIGHT_PREPASS_ON
+  vec3 light = buffered.rgb;
+#else
+  vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
+#endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
+  gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "HDR_LIGHT_PREPASS_ON" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define HDR_LIGHT_PREPASS_ON 1
+varying vec2 xlv_UV;
+varying vec4 xlv_Screen;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef VERTEX
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Screen = clip;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
+  xlv_Light = sh;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec4 buffered = texture2D(_LightBuffer, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5);
+#ifdef HDR_LIGHT_PREPASS_ON
+  vec3 light = buffered.rgb;
+#else
+  vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
+#endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
+  gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
 }
 #endif
 "
@@ -730,14 +1617,20 @@ void main() {
       Tags { "LIGHTMODE" = "SHADOWCASTER" }
       Fog { Mode Off }
       ZWrite On ZTest LEqual Cull Off
+      Offset 2, 1
       Program "vp" {
     SubProgram "opengl " {
       Keywords { "SHADOWS_DEPTH" }
       "!!GLSL
 #ifdef VERTEX
 uniform vec4 nerin_LightShadowBias;
+// (bias, 1): an orthographic map's bias, in clip units; (bias, 0): a perspective map's, in world units
+// along the ray from the light, which keeps the caster's place in the map. Offset adds the slope's
+// part, so faces the light meets at a grazing angle do not shadow themselves.
 void main() {
-  vec4 p = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 view = gl_ModelViewMatrix * gl_Vertex;
+  view.xyz *= 1.0 + nerin_LightShadowBias.x * (1.0 - nerin_LightShadowBias.y) / max(length(view.xyz), 1e-4);
+  vec4 p = gl_ProjectionMatrix * view;
   p.z += nerin_LightShadowBias.x * nerin_LightShadowBias.y * p.w;
   gl_Position = p;
 }
@@ -966,7 +1859,7 @@ void main() {
       }
     }
 }
-// Per-vertex lighting for the vertex-lit path.
+// Per-vertex lighting for the vertex-lit path; lightmapped objects take twice their lightmap's colour.
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
@@ -980,6 +1873,65 @@ SubShader {
 		SetTexture [_MainTex] {
 			constantColor [_Color]
 			Combine texture * primary DOUBLE, texture * constant
+		}
+	}
+	Pass {
+		Tags { "LIGHTMODE" = "VertexLM" }
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec2 xlv_UV;
+varying vec2 xlv_LightmapUV;
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_LightmapST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D nerin_Lightmap;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  gl_FragColor = vec4(albedo.rgb * 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb, albedo.a);
+}
+#endif
+"
+    }
+		}
+	}
+	// The same where the device takes the lightmap passes of several texture units.
+	Pass {
+		Tags { "LIGHTMODE" = "VertexLMRGBM" }
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec2 xlv_UV;
+varying vec2 xlv_LightmapUV;
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_LightmapST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D nerin_Lightmap;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  gl_FragColor = vec4(albedo.rgb * 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb, albedo.a);
+}
+#endif
+"
+    }
 		}
 	}
 }

@@ -261,16 +261,16 @@ TEST(AudioKitMixer, AReleasedObjectsHandleGoesStaleWhenItsSlotIsReused)
     };
     AudioKitSystem& kit = *f.system;
     const Kind kKinds[] = {
-        {"sound", [&] { return f.MakeSound(samples, 48000).id; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
+        {"sound", [&] { return f.MakeSound(samples, 48000).value; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
          [&](uint32_t id) { uint32_t mode = 0; return kit.SoundGetMode(AudioKitSound{id}, &mode); }},
-        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).id; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
+        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).value; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
          [&](uint32_t id) { return kit.ChannelSetPaused(AudioKitChannel{id}, true); }},
-        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.id; },
+        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.value; },
          [&](uint32_t id) { return kit.ChannelGroupRelease(AudioKitChannelGroup{id}); },
          [&](uint32_t id) { return kit.ChannelGroupSetVolume(AudioKitChannelGroup{id}, 0.5F); }},
-        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.id; },
+        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.value; },
          [&](uint32_t id) { return kit.DSPRelease(AudioKitDSP{id}); }, [&](uint32_t id) { return kit.DSPSetBypass(AudioKitDSP{id}, true); }},
-        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.id; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
+        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.value; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
          [&](uint32_t id) { return kit.ReverbSetActive(AudioKitReverb{id}, false); }},
     };
     for (const Kind& kind : kKinds)
@@ -473,6 +473,130 @@ TEST(MixerDelay, StartAndEndClocksAreExactToTheSample)
         const bool sounding = frame >= start && frame < end;
         ASSERT_EQ(out[frame * 2] != 0.0F, sounding) << frame;
     }
+}
+
+// A channel is freed by the block that plays its last frame, also when that frame is the block's last:
+// ended by its end clock or by the end of its sound, it plays every frame before its end and none after.
+TEST(MixerDelay, AChannelEndingOnABlockBoundaryIsFreedByTheBlockThatPlaysItsLastFrame)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t end;          // the first frame not played
+        bool byEndClock;       // else the sound is that long
+        int blocksWhilePlaying; // blocks after which the channel still plays
+    };
+    const Case cases[] = {
+        {"end clock on the boundary", 2 * kBlock, true, 1},
+        {"end clock a frame before it", 2 * kBlock - 1, true, 1},
+        {"end clock a frame after it", 2 * kBlock + 1, true, 2},
+        {"a sound as long as two blocks", 2 * kBlock, false, 1},
+        {"a sound a frame longer", 2 * kBlock + 1, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MixerFixture mixer;
+        int rate = 0;
+        mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+        const std::vector<float> ones(c.byEndClock ? size_t(8 * kBlock) : size_t(c.end), 0.5F);
+        AudioKitChannel channel = mixer.Play(mixer.MakeSound(ones, rate), true);
+        if (c.byEndClock)
+            ASSERT_EQ(mixer.system->ChannelSetDelay(channel, kAudioKitDelayDSPClockEnd, c.end), kAudioKitOk);
+        ASSERT_EQ(mixer.system->ChannelSetPaused(channel, false), kAudioKitOk);
+        bool playing = false;
+        for (int block = 1; block <= 3; ++block)
+        {
+            ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+            const int result = mixer.system->ChannelIsPlaying(channel, &playing);
+            EXPECT_EQ(result == kAudioKitOk, block <= c.blocksWhilePlaying) << "after block " << block;
+        }
+        const std::vector<float> out = mixer.Finish();
+        ASSERT_EQ(out.size(), size_t(3 * kBlock * 2));
+        for (size_t frame = 0; frame < size_t(3 * kBlock); ++frame)
+            ASSERT_EQ(out[frame * 2] != 0.0F, frame < c.end) << frame;
+    }
+}
+
+// A looping sound's play position counts from 0 again after each wrap, decoded from its compressed form
+// as read from memory.
+TEST(MixerDelay, ALoopingSoundsPositionCountsFromZeroAfterItWraps)
+{
+    for (const uint32_t kind : {0u, uint32_t(kAudioKitCreateCompressedSample)})
+    {
+        SCOPED_TRACE(kind == 0 ? "a sample" : "a compressed sample");
+        MixerFixture mixer;
+        int rate = 0;
+        mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+        const int length = 1500;
+        AudioKitChannel channel = mixer.Play(mixer.MakeSound(Ramp(length, 0.5F), rate, kind | kAudioKitLoopNormal));
+        for (int block = 1; block <= 3; ++block)
+        {
+            ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+            unsigned position = 0;
+            ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm), kAudioKitOk);
+            EXPECT_EQ(position, unsigned(block * kBlock % length)) << "after block " << block;
+        }
+    }
+}
+
+// A sound decoded through the voice window ends as the same sound read where it lies does, at its own
+// rate and resampled: the same last frames, interpolated towards silence for no longer, the channel
+// freed after the same block, whatever its length against the blocks and the window.
+TEST(AudioKitMixer, AResampledSoundsEndIsTheSameDecodedAsReadInPlace)
+{
+    for (const int length : {300, 511, 512, 513, 1023, 1500})
+        for (const int divisor : {1, 2, 3})
+        {
+            SCOPED_TRACE(testing::Message() << length << " frames at 1/" << divisor << " of the rate");
+            std::vector<float> outs[2];
+            std::vector<bool> playing[2];
+            for (const uint32_t kind : {0u, uint32_t(kAudioKitCreateCompressedSample)})
+            {
+                MixerFixture mixer;
+                int rate = 0;
+                mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+                AudioKitChannel channel = mixer.Play(mixer.MakeSound(Ramp(length, 0.5F), rate / divisor, kind));
+                for (int block = 0; block < 5; ++block)
+                {
+                    EXPECT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+                    bool on = false;
+                    playing[kind != 0].push_back(mixer.system->ChannelIsPlaying(channel, &on) == kAudioKitOk);
+                }
+                outs[kind != 0] = mixer.Finish();
+            }
+            EXPECT_EQ(playing[0], playing[1]) << "the blocks after which the channel still plays";
+            ASSERT_EQ(outs[0].size(), outs[1].size());
+            size_t last = 0;
+            for (size_t i = 0; i < outs[0].size(); ++i)
+            {
+                ASSERT_NEAR(outs[0][i], outs[1][i], 1e-6F) << "frame " << i / 2;
+                if (outs[0][i] != 0.0F)
+                    last = i / 2;
+            }
+            EXPECT_GE(last, size_t((length - 2) * divisor));
+            EXPECT_LE(last, size_t(length * divisor));
+        }
+}
+
+// A muted channel is silent and plays on: unmuted, it sounds from where it has got to.
+TEST(AudioKitMixer, AMutedChannelIsSilentAndPlaysOn)
+{
+    MixerFixture mixer;
+    int rate = 0;
+    mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+    AudioKitChannel channel = mixer.Play(mixer.MakeSound(std::vector<float>(size_t(8 * kBlock), 0.5F), rate));
+    ASSERT_EQ(mixer.system->ChannelSetMute(channel, true), kAudioKitOk);
+    ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+    unsigned position = 0;
+    ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm), kAudioKitOk);
+    EXPECT_EQ(position, unsigned(kBlock));
+    ASSERT_EQ(mixer.system->ChannelSetMute(channel, false), kAudioKitOk);
+    ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+    const std::vector<float> out = mixer.Finish();
+    ASSERT_EQ(out.size(), size_t(2 * kBlock * 2));
+    for (size_t frame = 0; frame < size_t(2 * kBlock); ++frame)
+        ASSERT_EQ(out[frame * 2] != 0.0F, frame >= size_t(kBlock)) << frame;
 }
 
 namespace
