@@ -179,6 +179,25 @@ TEST_F(AnimationBlendingTest, AClipEndingThisFrameLeavesItsFinalPose)
     EXPECT_EQ(0.0F, state.GetWrappedTime());
 }
 
+// A clip that stops in a frame in which another state is still at a small weight (as one fading in is)
+// is sampled once more at its end with the weight 0.0001001: its final pose keeps that share of the
+// blend. With the other at three times that, the stopped clip's end takes a quarter.
+TEST_F(AnimationBlendingTest, AClipStoppingWhileAnotherFadesInKeepsItsFinalSamplesShare)
+{
+    AddClip("once", Vector3f(0, 0, 0), Vector3f(8, 0, 0), 1.0F, kWrapModeOnce);
+    AnimationState& other = Holding("other", Vector3f(0, 4, 0), 1.0F, 1);
+    animation->Play("once", 0);
+    other.SetWeight(3.0F * 0.0001001F);
+    other.SetEnabled(true);
+    Advance(0.5);
+    Advance(1.5);
+    EXPECT_FALSE(animation->GetState("once")->GetEnabled());
+    EXPECT_VECTOR_NEAR(Vector3f(2, 3, 0), ArmPosition(), 1e-3F);
+    // The next frame samples the other state alone.
+    Advance(1.6);
+    EXPECT_VECTOR_NEAR(Vector3f(0, 4, 0), ArmPosition(), 1e-5F);
+}
+
 TEST_F(AnimationBlendingTest, MixingTransformsLimitWhatAStateWrites)
 {
     AnimationClip& clip = MakeClip("both", Vector3f(1, 1, 1), Vector3f(1, 1, 1), 1.0F, kWrapModeLoop);
