@@ -1,5 +1,15 @@
 #include "Runtime/Network/NetworkManager.h"
 
+// Sections:
+//   Logging
+//   Script messages
+//   Life cycle
+//   The frame
+//   Pings
+//   Settings and queries
+//   Groups
+//   View IDs
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -118,6 +128,7 @@ void NetworkManager::SetAssetToPrefab(const AssetToPrefab& map)
         m_PrefabToAsset[prefab.GetInstanceID()] = guid;
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Logging
 
 void NetworkManager::NetworkError(Object* context, const char* format, ...) const
@@ -160,6 +171,7 @@ void NetworkManager::NetworkLog(Object* context, const char* format, ...) const
     va_end(args);
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Script messages
 
 void NetworkManager::SendToAllNetworkViews(const MessageIdentifier& message, int value)
@@ -180,6 +192,7 @@ void NetworkManager::FailedToConnect(int error)
     SendToAllNetworkViews(kConnectionAttemptFailed, error);
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Life cycle
 
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
@@ -404,6 +417,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_ProxyPassword.clear();
 }
 
+// -------------------------------------------------------------------------------------------------------
 // The frame
 
 void NetworkManager::NetworkUpdate()
@@ -515,6 +529,7 @@ const char* NetworkManager::HandleRPCPacket(const uint8_t* data, int length, con
     return nullptr;
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Pings
 
 void NetworkManager::PingWrapper(Ping* ping)
@@ -544,6 +559,7 @@ void NetworkManager::StartPingThread(Ping* ping)
     }
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Settings and queries
 
 void NetworkManager::SetUseNat(bool enabled)
@@ -774,6 +790,7 @@ uint64_t NetworkManager::GetTimestamp() const
     return PeerGetTime();
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Groups
 
 void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
@@ -863,6 +880,7 @@ int NetworkManager::GetValidInitIndex()
     return index;
 }
 
+// -------------------------------------------------------------------------------------------------------
 // View IDs
 
 NetworkViewID NetworkManager::AllocateViewID()

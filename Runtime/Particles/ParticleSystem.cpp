@@ -1,5 +1,12 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
+// Sections:
+//   Playback
+//   Particles from scripts
+//   Settings from scripts
+//   The frame stages
+//   Sub-emitters
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -180,6 +187,8 @@ void ParticleSystem::Deactivate(DeactivateOperation operation)
     RemoveFromManager();
 }
 
+// ---- Playback
+
 void ParticleSystem::Play(bool autoPrewarm)
 {
     if (!IsGameObjectActive() || m_State->isSubEmitter)
@@ -273,6 +282,8 @@ void ParticleSystem::AllocateAllStructuresOfArrays()
     }
 }
 
+// ---- Particles from scripts
+
 void ParticleSystem::GetParticlesExternal(ParticleSystemParticle* records, size_t count)
 {
     AllocateAllStructuresOfArrays();
@@ -363,6 +374,8 @@ ParticleSystem* ParticleSystem::GetRegistered(size_t index)
 {
     return ParticleSystemFrame::Systems()[index];
 }
+
+// ---- Settings from scripts
 
 namespace
 {

@@ -1,3 +1,11 @@
+// Sections:
+//   The forward base pass
+//   The forward pass of each further light
+//   The deferred base pass
+//   The deferred final pass
+//   The shadow caster
+//   The shadow collector
+//   The vertex-lit path
 Shader "Diffuse" {
 Properties {
 	_Color ("Main Color", Color) = (1,1,1,1)
@@ -13,6 +21,7 @@ Properties {
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
+	// ---- The forward base pass
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardBase" }
@@ -334,6 +343,7 @@ void main() {
     }
 		}
 	}
+	// ---- The forward pass of each further light
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardAdd" }
@@ -839,6 +849,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred base pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassBase" }
@@ -863,6 +874,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred final pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassFinal" }
@@ -964,6 +976,7 @@ void main() {
     }
 		}
 	}
+	// ---- The shadow caster
 	Pass {
       Name "ShadowCaster"
       Tags { "LIGHTMODE" = "SHADOWCASTER" }
@@ -1018,6 +1031,7 @@ void main() {
     }
       }
     }
+    // ---- The shadow collector
     Pass {
       Name "ShadowCollector"
       Tags { "LIGHTMODE" = "SHADOWCOLLECTOR" }
@@ -1211,6 +1225,7 @@ void main() {
       }
     }
 }
+// ---- The vertex-lit path
 // Per-vertex lighting for the vertex-lit path.
 SubShader {
 	Tags { "RenderType" = "Opaque" }
