@@ -76,7 +76,7 @@ void MixerSystem::ProcessBuses(int frames, int outChannels)
                 std::memcpy(m_Scratch.data(), bus, sizeof(float) * floats);
                 AudioKitDSPState state;
                 state.system = this;
-                state.dsp.id = m_DSPs.IdOfSlot(uint32_t(d));
+                state.dsp.value = m_DSPs.IdOfSlot(uint32_t(d));
                 unit.read(&state, m_ScratchIn.data(), m_Scratch.data(), unsigned(frames), outChannels, outChannels);
                 if (m_Groups.AtSlot(uint32_t(g)) != nullptr && GroupAt(g).bus.size() == floats)
                     std::memcpy(GroupAt(g).bus.data(), m_Scratch.data(), sizeof(float) * floats);

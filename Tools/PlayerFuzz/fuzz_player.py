@@ -968,7 +968,8 @@ def replay(args):
 # The fuzz game: its data folder (a level of one game object running FuzzGame with a network view, and a
 # bundle of a textured sphere and a cube as the bundles' seed) and the client traffic the datagrams copy.
 
-GAME_MANAGERS = "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13"
+# The writer's standard managers.
+GAME_MANAGERS = "standard"
 GAME_SCENE = """gameobject Game
   script FuzzGame.dll FuzzGame
   networkview 1 sync reliable observe script

@@ -256,16 +256,16 @@ TEST(AudioKitMixer, AReleasedObjectsHandleGoesStaleWhenItsSlotIsReused)
     };
     AudioKitSystem& kit = *f.system;
     const Kind kKinds[] = {
-        {"sound", [&] { return f.MakeSound(samples, 48000).id; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
+        {"sound", [&] { return f.MakeSound(samples, 48000).value; }, [&](uint32_t id) { return kit.SoundRelease(AudioKitSound{id}); },
          [&](uint32_t id) { uint32_t mode = 0; return kit.SoundGetMode(AudioKitSound{id}, &mode); }},
-        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).id; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
+        {"channel", [&] { return f.Play(f.MakeSound(samples, 48000), true).value; }, [&](uint32_t id) { return kit.ChannelStop(AudioKitChannel{id}); },
          [&](uint32_t id) { return kit.ChannelSetPaused(AudioKitChannel{id}, true); }},
-        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.id; },
+        {"group", [&] { AudioKitChannelGroup g; kit.CreateChannelGroup("g", &g); return g.value; },
          [&](uint32_t id) { return kit.ChannelGroupRelease(AudioKitChannelGroup{id}); },
          [&](uint32_t id) { return kit.ChannelGroupSetVolume(AudioKitChannelGroup{id}, 0.5F); }},
-        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.id; },
+        {"unit", [&] { AudioKitDSP d; kit.CreateDSPByType(kAudioKitDSPEcho, &d); return d.value; },
          [&](uint32_t id) { return kit.DSPRelease(AudioKitDSP{id}); }, [&](uint32_t id) { return kit.DSPSetBypass(AudioKitDSP{id}, true); }},
-        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.id; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
+        {"reverb", [&] { AudioKitReverb r; kit.CreateReverb(&r); return r.value; }, [&](uint32_t id) { return kit.ReverbRelease(AudioKitReverb{id}); },
          [&](uint32_t id) { return kit.ReverbSetActive(AudioKitReverb{id}, false); }},
     };
     for (const Kind& kind : kKinds)
@@ -533,6 +533,65 @@ TEST(MixerDelay, ALoopingSoundsPositionCountsFromZeroAfterItWraps)
             EXPECT_EQ(position, unsigned(block * kBlock % length)) << "after block " << block;
         }
     }
+}
+
+// A sound decoded through the voice window ends as the same sound read where it lies does, at its own
+// rate and resampled: the same last frames, interpolated towards silence for no longer, the channel
+// freed after the same block, whatever its length against the blocks and the window.
+TEST(AudioKitMixer, AResampledSoundsEndIsTheSameDecodedAsReadInPlace)
+{
+    for (const int length : {300, 511, 512, 513, 1023, 1500})
+        for (const int divisor : {1, 2, 3})
+        {
+            SCOPED_TRACE(testing::Message() << length << " frames at 1/" << divisor << " of the rate");
+            std::vector<float> outs[2];
+            std::vector<bool> playing[2];
+            for (const uint32_t kind : {0u, uint32_t(kAudioKitCreateCompressedSample)})
+            {
+                MixerFixture mixer;
+                int rate = 0;
+                mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+                AudioKitChannel channel = mixer.Play(mixer.MakeSound(Ramp(length, 0.5F), rate / divisor, kind));
+                for (int block = 0; block < 5; ++block)
+                {
+                    EXPECT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+                    bool on = false;
+                    playing[kind != 0].push_back(mixer.system->ChannelIsPlaying(channel, &on) == kAudioKitOk);
+                }
+                outs[kind != 0] = mixer.Finish();
+            }
+            EXPECT_EQ(playing[0], playing[1]) << "the blocks after which the channel still plays";
+            ASSERT_EQ(outs[0].size(), outs[1].size());
+            size_t last = 0;
+            for (size_t i = 0; i < outs[0].size(); ++i)
+            {
+                ASSERT_NEAR(outs[0][i], outs[1][i], 1e-6F) << "frame " << i / 2;
+                if (outs[0][i] != 0.0F)
+                    last = i / 2;
+            }
+            EXPECT_GE(last, size_t((length - 2) * divisor));
+            EXPECT_LE(last, size_t(length * divisor));
+        }
+}
+
+// A muted channel is silent and plays on: unmuted, it sounds from where it has got to.
+TEST(AudioKitMixer, AMutedChannelIsSilentAndPlaysOn)
+{
+    MixerFixture mixer;
+    int rate = 0;
+    mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+    AudioKitChannel channel = mixer.Play(mixer.MakeSound(std::vector<float>(size_t(8 * kBlock), 0.5F), rate));
+    ASSERT_EQ(mixer.system->ChannelSetMute(channel, true), kAudioKitOk);
+    ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+    unsigned position = 0;
+    ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm), kAudioKitOk);
+    EXPECT_EQ(position, unsigned(kBlock));
+    ASSERT_EQ(mixer.system->ChannelSetMute(channel, false), kAudioKitOk);
+    ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+    const std::vector<float> out = mixer.Finish();
+    ASSERT_EQ(out.size(), size_t(2 * kBlock * 2));
+    for (size_t frame = 0; frame < size_t(2 * kBlock); ++frame)
+        ASSERT_EQ(out[frame * 2] != 0.0F, frame >= size_t(kBlock)) << frame;
 }
 
 namespace

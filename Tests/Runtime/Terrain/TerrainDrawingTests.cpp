@@ -85,7 +85,7 @@
 #include "Tests/Runtime/Terrain/TerrainSceneTest.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
-#include "Tools/SerializedFileWriter/TerrainShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/TerrainShaders.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Tests/Runtime/Animation/Component/AnimationTestScene.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
@@ -282,41 +283,6 @@ TEST_F(AnimationBlendingTest, ABlendedBooleanIsTrueBeyondAThousandthEitherWay)
 
 namespace
 {
-class Bytes
-{
-public:
-    explicit Bytes(bool big) : m_Big(big) {}
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(v >> (8 * (m_Big ? 3 - i : i))));
-        return *this;
-    }
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& F32(float f)
-    {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return U32(u);
-    }
-    Bytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (m_Data.size() % 4 != 0)
-            m_Data.push_back(0);
-        return *this;
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_Big;
-    std::vector<uint8_t> m_Data;
-};
-
 // Behaviour part, then the component's own fields; references as (instance ID, 0).
 Bytes StoredAnimation(bool big, int gameObject, int defaultClip, const std::vector<int>& clipIDs, bool oldCulling)
 {

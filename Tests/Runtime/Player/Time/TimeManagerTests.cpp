@@ -346,7 +346,7 @@ TEST_F(TimeManagerTest, StoredLayoutIsThreeFloats)
     m_Time->SetTimeScale(2.0F);
     Bytes expected;
     expected.U32(0x3D4CCCCD).U32(0x3E800000).U32(0x40000000);
-    EXPECT_EQ(expected.data, StreamWrite(*m_Time));
+    EXPECT_EQ(expected.data(), StreamWrite(*m_Time));
 
     TypeTree tree;
     GenerateTypeTree(*m_Time, tree, kNoTransferInstructionFlags);
