@@ -22,6 +22,8 @@
   render_check.py target <folder>     writes a level whose second camera renders into a pooled texture that
                                       a box in front of the main camera shows
   render_check.py check-target <png>  checks the box's face shows the second camera's clear colour
+  render_check.py check-textfield <png> checks a scrolled text field shows its text's tail as a label
+                                      aligned to the right does
   render_check.py check-supersize <png> <width> <height> checks a shot of twice the screen's size shows the
                                       GUI's red rectangle over the clear colour at twice its place
 
@@ -1016,9 +1018,29 @@ def check_supersize(path, width, height):
     return 1 if failures else 0
 
 
+def check_textfield(path):
+    """TextFieldScroll's screen: the field (100, 100, 160, 26) shows its text as the label aligned to the
+    right (100, 200, 160, 26) does, the tail of a text wider than the field, pixel for pixel."""
+    image = read_png(path)
+    field, label = image[100:126, 100:260], image[200:226, 100:260]
+    text_pixels = int(np.sum(np.max(label, axis=2) > 0.5))
+    worst = float(np.max(np.abs(field - label)))
+    print("%d text pixels in the label; the field differs by at most %.1f levels" % (text_pixels, worst * 255))
+    if text_pixels < 100:
+        print("FAIL the label shows no text")
+        return 1
+    if worst > 1.5 / 255:
+        y, x = np.unravel_index(np.argmax(np.max(np.abs(field - label), axis=2)), field.shape[:2])
+        print("FAIL the field differs at (%d, %d)" % (100 + x, 100 + y))
+        return 1
+    return 0
+
+
 # ---- The command line
 
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "check-textfield":
+        return check_textfield(sys.argv[2])
     if len(sys.argv) >= 5 and sys.argv[1] == "check-supersize":
         return check_supersize(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     if len(sys.argv) >= 3 and sys.argv[1] == "target":

@@ -574,6 +574,57 @@ TEST(AudioKitMixer, AResampledSoundsEndIsTheSameDecodedAsReadInPlace)
         }
 }
 
+// A channel's position is set and read in frames or in milliseconds of its sound's rate; a position at or
+// past the sound's end is refused and leaves the position as it was.
+TEST(AudioKitMixer, PositionsInFramesAndMillisecondsAndNoneAtTheEnd)
+{
+    MixerFixture mixer;
+    AudioKitChannel channel = mixer.Play(mixer.MakeSound(std::vector<float>(8000, 0.25F), 8000), true);
+    struct Step { unsigned position; uint32_t unit; int result; unsigned frames; unsigned milliseconds; };
+    const Step steps[] = {
+        {500, kAudioKitTimeUnitMs, kAudioKitOk, 4000, 500},
+        {7999, kAudioKitTimeUnitPcm, kAudioKitOk, 7999, 999},
+        {8000, kAudioKitTimeUnitPcm, kAudioKitErrInvalidPosition, 7999, 999},
+        {1000, kAudioKitTimeUnitMs, kAudioKitErrInvalidPosition, 7999, 999},
+        {250, kAudioKitTimeUnitMs, kAudioKitOk, 2000, 250},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(testing::Message() << s.position << (s.unit == kAudioKitTimeUnitMs ? " ms" : " frames"));
+        EXPECT_EQ(mixer.system->ChannelSetPosition(channel, s.position, s.unit), s.result);
+        unsigned frames = 0, milliseconds = 0;
+        ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &frames, kAudioKitTimeUnitPcm), kAudioKitOk);
+        ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &milliseconds, kAudioKitTimeUnitMs), kAudioKitOk);
+        EXPECT_EQ(frames, s.frames);
+        EXPECT_EQ(milliseconds, s.milliseconds);
+    }
+}
+
+// A streamed sound set to loop after it started plays on past its end, counting from 0 again.
+TEST(AudioKitMixer, AStreamSetToLoopWhilePlayingWrapsAtItsEnd)
+{
+    for (const bool loop : {false, true})
+    {
+        SCOPED_TRACE(loop ? "set to loop" : "left alone");
+        MixerFixture mixer;
+        int rate = 0;
+        mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+        AudioKitChannel channel = mixer.Play(mixer.MakeSound(Ramp(1500, 0.5F), rate, kAudioKitCreateStream));
+        if (loop)
+            ASSERT_EQ(mixer.system->ChannelSetMode(channel, kAudioKitLoopNormal), kAudioKitOk);
+        ASSERT_EQ(mixer.system->MixOutputBlocks(3), kAudioKitOk);
+        unsigned position = 0;
+        const int result = mixer.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm);
+        if (loop)
+        {
+            ASSERT_EQ(result, kAudioKitOk);
+            EXPECT_EQ(position, unsigned(3 * kBlock % 1500));
+        }
+        else
+            EXPECT_EQ(result, kAudioKitErrInvalidHandle);
+    }
+}
+
 // A muted channel is silent and plays on: unmuted, it sounds from where it has got to.
 TEST(AudioKitMixer, AMutedChannelIsSilentAndPlaysOn)
 {

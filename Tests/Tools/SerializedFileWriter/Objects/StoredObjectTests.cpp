@@ -399,6 +399,7 @@ TEST(StoredObjects, ObjectLinesAndPathsThatDoNotFitAreRefusedWithTheirLine)
         {"gameobject A\n  object Light\n  set m_Enabled 256\n", "line 3: \"256\" is not a value of UInt8"},
         {"gameobject A\n  object Light\n  set m_Type -2147483649\n", "line 3: \"-2147483649\" is not a value of SInt32 for m_Type"},
         {"gameobject A\n  object Light\n  set m_Type 2147483648\n", "line 3: \"2147483648\" is not a value of SInt32 for m_Type"},
+        {"gameobject A\n  object TextMesh\n  set m_Color 256 0 0 255\n", "line 3: \"256\" is not a byte (0 to 255) for m_Color"},
         {"gameobject A\n  object TextMesh\n  set m_Alignment -32769\n", "line 3: \"-32769\" is not a value of SInt16 for m_Alignment"},
         {"gameobject A\n  object TextMesh\n  set m_Alignment 32768\n", "line 3: \"32768\" is not a value of SInt16 for m_Alignment"},
         {"gameobject A\n  object Light\n  set m_Intensity 1e39\n", "line 3: \"1e39\" is not a value of float for m_Intensity"},
