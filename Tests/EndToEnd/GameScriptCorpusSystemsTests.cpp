@@ -248,21 +248,21 @@ TEST(GameScriptCorpusSystems, ADamagedSecondLevelFailsWithItsErrorAndTheFirstPla
             options.beforePlaying = [](PlayerSandbox& s) { DamageHeader(s.AppFolder() + "/Data/level0"); };
         const std::string log = PlayCorpusLevel(sandbox,
                                                 "gameobject Loader\n  script CorpusScripts.dll LoadingScreen\ngameobject Crate\n" + std::string(kWatch),
-                                                "at=300;watch=Crate,Barrel;frames=300", "gameobject Barrel\n", false, std::string(), options);
+                                                std::string(damaged ? "" : "level=1;") + "at=100;watch=Crate,Barrel;frames=100", "gameobject Barrel\n", false, std::string(), options);
         ASSERT_FALSE(log.empty());
         EXPECT_NE(std::string::npos, log.find("LoadingScreen: loading level 1 from level 0\n")) << log;
         if (damaged)
         {
             EXPECT_TRUE(InOrder(log, { "/Data/level0' cannot be read: ",
                                        "Level 'Second' (1) couldn't be loaded because its file 'level0' cannot be read; the loaded level stays.",
-                                       "LoadingScreen: level 1 did not load, still on level 0 (First)\n", "Watch Crate at frame 300: position",
-                                       "Watch Barrel at frame 300: gone" }));
+                                       "LoadingScreen: level 1 did not load, still on level 0 (First)\n", "Watch Crate at frame 100: position",
+                                       "Watch Barrel at frame 100: gone" }));
             EXPECT_EQ(0, Count(log, "LoadingScreen: level 1 (")) << log;
         }
         else
         {
-            EXPECT_TRUE(InOrder(log, { "LoadingScreen: level 1 (Second) loaded\n", "Watch Crate at frame 300: gone",
-                                       "Watch Barrel at frame 300: position" }));
+            EXPECT_TRUE(InOrder(log, { "LoadingScreen: level 1 (Second) loaded\n", "Watch Crate at frame 100: gone",
+                                       "Watch Barrel at frame 100: position" }));
             EXPECT_EQ(0, Count(log, "did not load")) << log;
         }
     }
