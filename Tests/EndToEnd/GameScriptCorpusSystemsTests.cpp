@@ -246,17 +246,19 @@ TEST(GameScriptCorpusSystems, ADamagedSecondLevelFailsWithItsErrorAndTheFirstPla
         CorpusRunOptions options;
         if (damaged)
             options.beforePlaying = [](PlayerSandbox& s) { DamageHeader(s.AppFolder() + "/Data/level0"); };
+        // The intact level is awaited; the damaged one has 300 frames (five seconds) to fail.
+        const std::string watch = damaged ? "at=300;watch=Crate,Barrel;frames=300" : "level=1;at=100;watch=Crate,Barrel;frames=100";
         const std::string log = PlayCorpusLevel(sandbox,
                                                 "gameobject Loader\n  script CorpusScripts.dll LoadingScreen\ngameobject Crate\n" + std::string(kWatch),
-                                                std::string(damaged ? "" : "level=1;") + "at=100;watch=Crate,Barrel;frames=100", "gameobject Barrel\n", false, std::string(), options);
+                                                watch, "gameobject Barrel\n", false, std::string(), options);
         ASSERT_FALSE(log.empty());
         EXPECT_NE(std::string::npos, log.find("LoadingScreen: loading level 1 from level 0\n")) << log;
         if (damaged)
         {
             EXPECT_TRUE(InOrder(log, { "/Data/level0' cannot be read: ",
                                        "Level 'Second' (1) couldn't be loaded because its file 'level0' cannot be read; the loaded level stays.",
-                                       "LoadingScreen: level 1 did not load, still on level 0 (First)\n", "Watch Crate at frame 100: position",
-                                       "Watch Barrel at frame 100: gone" }));
+                                       "LoadingScreen: level 1 did not load, still on level 0 (First)\n", "Watch Crate at frame 300: position",
+                                       "Watch Barrel at frame 300: gone" }));
             EXPECT_EQ(0, Count(log, "LoadingScreen: level 1 (")) << log;
         }
         else
