@@ -45,7 +45,8 @@ AnimationCurveQuat RotationCurve(const std::vector<SceneAnimatorClipKey>& all, c
     std::vector<KeyframeTpl<Quaternionf>> keys;
     for (const SceneAnimatorClipKey& key : all)
         if (key.object == object)
-            keys.emplace_back(key.time, EulerToQuaternion(Vector3f(key.value[0], key.value[1], key.value[2]) * kClipDegreesToRadians));
+            keys.emplace_back(key.time, key.hasQuaternion ? Quaternionf(key.quaternion[0], key.quaternion[1], key.quaternion[2], key.quaternion[3])
+                                                          : EulerToQuaternion(Vector3f(key.value[0], key.value[1], key.value[2]) * kClipDegreesToRadians));
     for (size_t k = 1; k < keys.size(); ++k)
         if (Dot(keys[k - 1].value, keys[k].value) < 0.0F)
             keys[k].value = -keys[k].value;

@@ -163,6 +163,9 @@ struct SceneAnimatorClipKey
     float time = 0.0F;
     // Euler angles in degrees for a rotation, else the position or the scale.
     float value[3] = {0.0F, 0.0F, 0.0F};
+    // A rotation given as a quaternion (x, y, z, w) in place of the Euler angles, as imported models give them.
+    bool hasQuaternion = false;
+    float quaternion[4] = {0.0F, 0.0F, 0.0F, 1.0F};
 };
 
 struct SceneAnimatorClipDescription
