@@ -507,8 +507,9 @@ bool ImportModelHere(const std::string& path, ImportedModel& out, std::string& r
 {
     out = ImportedModel();
     Assimp::Importer importer;
-    // Points and lines are dropped: the player's meshes are triangles.
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    // Points and lines are parted from the triangles into meshes of their own, which are left out: the
+    // player's meshes are triangles (a file of points alone still gives its nodes).
+    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, 0);
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     importer.SetPropertyFloat(AI_CONFIG_GLOBAL_SCALE_FACTOR_KEY, 1.0F);
@@ -536,6 +537,12 @@ bool ImportModelHere(const std::string& path, ImportedModel& out, std::string& r
             out.notes.push_back("the mesh \"" + (mesh != nullptr ? Text(mesh->mName) : std::string()) + "\" has no triangles and is left out");
             continue;
         }
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v)
+            if (!Finite(mesh->mVertices[v]) || (mesh->mNormals != nullptr && !Finite(mesh->mNormals[v])))
+            {
+                reason = "the mesh \"" + Text(mesh->mName) + "\" has a vertex whose position or normal is not a finite number";
+                return false;
+            }
         meshIndex[m] = unsigned(out.meshes.size());
         out.meshes.push_back(ConvertMesh(*mesh));
     }
