@@ -583,7 +583,7 @@ TEST(GameScriptCorpus, AudioManagersAndMusicSurviveTheLevelExit)
                                             "  script CorpusScripts.dll LevelExit\n"
                                             "gameobject Ball\n  position 0 20 0\n  rigidbody\n  spherecollider radius 0.4\n" +
                                                 std::string(kWatch),
-                                            "at=250;watch=AudioManager,Music,Marker;frames=250",
+                                            "at=250;watch=AudioManager,Music,Marker;frames=250;level=1",
                                             "gameobject AudioManager\n  script CorpusScripts.dll AudioManager\ngameobject Marker\n");
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(InOrder(log, { "Audio manager up with 5 sources", "Music at full volume 1.00", "Music faded out, playing False",

@@ -205,39 +205,69 @@ std::string GetPrePassLightingShaderText()
     return text;
 }
 
+namespace
+{
+// The screen-space shadow of a directional light: each pixel's world position, rebuilt from the depth
+// texture, is looked up in the cascade that holds it, chosen by view depth between the split distances, or
+// with SHADOWS_SPLIT_SPHERES by the first split sphere it lies in.
+std::string CollectShadowsProgram(bool splitSpheres)
+{
+    std::string glsl = "#ifdef VERTEX\n"
+                       "varying vec3 xlv_Ray;\n"
+                       "varying vec2 xlv_UV;\n"
+                       "void main() {\n"
+                       "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
+                       "  xlv_Ray = gl_Normal;\n"
+                       "  xlv_UV = gl_MultiTexCoord0.xy;\n"
+                       "}\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "uniform sampler2D _CameraDepthTexture;\n"
+                       "uniform sampler2D _ShadowMapTexture;\n"
+                       "uniform vec4 _ZBufferParams;\n"
+                       "uniform mat4 _CameraToWorld;\n"
+                       "uniform mat4 _World2Shadow;\n"
+                       "uniform mat4 _World2Shadow1;\n"
+                       "uniform mat4 _World2Shadow2;\n"
+                       "uniform mat4 _World2Shadow3;\n"
+                       "uniform vec4 _LightShadowData;\n";
+    glsl += splitSpheres ? "uniform vec4 nerin_ShadowSplitSpheres0;\n"
+                           "uniform vec4 nerin_ShadowSplitSpheres1;\n"
+                           "uniform vec4 nerin_ShadowSplitSpheres2;\n"
+                           "uniform vec4 nerin_ShadowSplitSpheres3;\n"
+                           "uniform vec4 nerin_ShadowSplitSqRadii;\n"
+                         : "uniform vec4 _LightSplitsNear;\n"
+                           "uniform vec4 _LightSplitsFar;\n";
+    glsl += "varying vec3 xlv_Ray;\n"
+            "varying vec2 xlv_UV;\n"
+            "void main() {\n"
+            "  float depth = texture2D(_CameraDepthTexture, xlv_UV).r;\n"
+            "  float eye = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);\n"
+            "  vec3 ray = vec3(xlv_Ray.xy, -abs(xlv_Ray.z));\n"
+            "  vec3 view = ray * (eye / -ray.z);\n"
+            "  vec4 world = _CameraToWorld * vec4(view.x, view.y, -view.z, 1.0);\n";
+    glsl += splitSpheres ? "  vec3 d0 = world.xyz - nerin_ShadowSplitSpheres0.xyz;\n"
+                           "  vec3 d1 = world.xyz - nerin_ShadowSplitSpheres1.xyz;\n"
+                           "  vec3 d2 = world.xyz - nerin_ShadowSplitSpheres2.xyz;\n"
+                           "  vec3 d3 = world.xyz - nerin_ShadowSplitSpheres3.xyz;\n"
+                           "  vec4 w = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), nerin_ShadowSplitSqRadii));\n"
+                           "  w.yzw = clamp(w.yzw - w.xyz, 0.0, 1.0);\n"
+                         : "  vec4 z = vec4(eye);\n"
+                           "  vec4 w = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));\n";
+    glsl += "  vec4 coord = (_World2Shadow * world) * w.x + (_World2Shadow1 * world) * w.y + (_World2Shadow2 * world) * w.z +\n"
+            "               (_World2Shadow3 * world) * w.w;\n"
+            "  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n"
+            "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
+            "  shadow = clamp(shadow + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
+            "  gl_FragColor = vec4(shadow, 1.0, 1.0, 1.0);\n"
+            "}\n"
+            "#endif\n";
+    return glsl;
+}
+} // namespace
+
 std::string GetPrePassCollectShadowsShaderText()
 {
-    const std::string glsl = "#ifdef VERTEX\n"
-                             "varying vec3 xlv_Ray;\n"
-                             "varying vec2 xlv_UV;\n"
-                             "void main() {\n"
-                             "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
-                             "  xlv_Ray = gl_Normal;\n"
-                             "  xlv_UV = gl_MultiTexCoord0.xy;\n"
-                             "}\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _CameraDepthTexture;\n"
-                             "uniform sampler2D _ShadowMapTexture;\n"
-                             "uniform vec4 _ZBufferParams;\n"
-                             "uniform mat4 _CameraToWorld;\n"
-                             "uniform mat4 _World2Shadow;\n"
-                             "uniform vec4 _LightShadowData;\n"
-                             "varying vec3 xlv_Ray;\n"
-                             "varying vec2 xlv_UV;\n"
-                             "void main() {\n"
-                             "  float depth = texture2D(_CameraDepthTexture, xlv_UV).r;\n"
-                             "  float eye = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);\n"
-                             "  vec3 ray = vec3(xlv_Ray.xy, -abs(xlv_Ray.z));\n"
-            "  vec3 view = ray * (eye / -ray.z);\n"
-                             "  vec4 world = _CameraToWorld * vec4(view.x, view.y, -view.z, 1.0);\n"
-                             "  vec4 coord = _World2Shadow * world;\n"
-                             "  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n"
-                             "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
-                             "  shadow = clamp(shadow + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
-                             "  gl_FragColor = vec4(shadow, 1.0, 1.0, 1.0);\n"
-                             "}\n"
-                             "#endif\n";
     return "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n"
            "  Properties { _ShadowMapTexture (\"\", 2D) = \"white\" {} }\n"
            "  SubShader {\n"
@@ -245,7 +275,7 @@ std::string GetPrePassCollectShadowsShaderText()
            "      ZTest Always Cull Off ZWrite Off\n"
            "      Fog { Mode Off }\n"
            "      Program \"vp\" {\n" +
-           DeferredShadersSubProgram("", glsl) +
+           DeferredShadersSubProgram("", CollectShadowsProgram(false)) + DeferredShadersSubProgram("\"SHADOWS_SPLIT_SPHERES\"", CollectShadowsProgram(true)) +
            "      }\n"
            "    }\n"
            "  }\n"
