@@ -19,6 +19,7 @@
 #include <assimp/scene.h>
 
 #include "Tests/EndToEnd/PlayerRun.h"
+#include "Tests/Tools/SerializedFileWriter/Models/AssimpReference.h"
 
 namespace fs = std::filesystem;
 
@@ -235,4 +236,110 @@ TEST(ModelLevel, EveryTestModelAssimpImportsLoadsWithItsMeshesCountsAndBounds)
                                << mesh.low[1] << " " << mesh.low[2] << ") (" << mesh.high[0] << " " << mesh.high[1] << " " << mesh.high[2] << ")";
         }
     }
+}
+
+namespace
+{
+// The player's logged poses ("pose <time> <vertex> x y z") against the file's; the largest distance.
+double LargestPoseError(const std::string& log, const ReferenceModel& reference, int& moments, size_t& vertices)
+{
+    std::map<std::string, std::vector<aiVector3D>> byTime;
+    double largest = 0.0;
+    moments = 0;
+    vertices = 0;
+    const std::regex line("pose (\\S+) (\\d+) (\\S+) (\\S+) (\\S+)");
+    std::istringstream lines(log);
+    for (std::string text; std::getline(lines, text);)
+    {
+        std::smatch match;
+        if (!std::regex_search(text, match, line))
+            continue;
+        std::vector<aiVector3D>& pose = byTime[match[1]];
+        if (pose.empty())
+        {
+            pose = reference.Pose(std::stod(match[1]));
+            ++moments;
+        }
+        const size_t v = std::stoul(match[2]);
+        if (v >= pose.size())
+            return 1e30;
+        const aiVector3D d = pose[v] - aiVector3D(std::stof(match[3]), std::stof(match[4]), std::stof(match[5]));
+        largest = std::max(largest, double(d.Length()));
+        ++vertices;
+    }
+    return largest;
+}
+} // namespace
+
+// Characters of a glTF and an FBX file playing their take through the legacy Animation and through an
+// Animator: at three moments of the take the skinned vertices stand where the file's keys put them.
+TEST(ModelLevel, SkinnedAndMorphedModelsPlayTheirTakeAtTheFilesPose)
+{
+    const struct
+    {
+        const char* file;
+        const char* options;
+    } cases[] = {
+        {"glTF2/simple_skin/simple_skin.gltf", ""},
+        {"glTF2/simple_skin/simple_skin.gltf", "animator"},
+        {"FBX/huesitos.fbx", ""},
+        {"FBX/huesitos.fbx", "animator"},
+        {"FBX/animation_with_skeleton.fbx", ""},
+        {"FBX/animation_with_skeleton.fbx", "animator"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = std::string("/usr/share/assimp/models/") + c.file;
+        ReferenceModel reference(path);
+        ASSERT_NE(nullptr, reference.scene) << c.file;
+        ASSERT_GT(reference.scene->mNumAnimations, 0u) << c.file;
+        PlayerSandbox sandbox;
+        const std::string scene = sandbox.Root() + "/pose.scene";
+        WriteTextFile(scene, std::string("gameobject Character\n  model ") + path + " " + c.options +
+                                 "\n  script EndToEndScripts.dll SkinnedPose\n");
+        const std::string log = PlayBatchLevel(sandbox, scene);
+        ASSERT_NE(std::string::npos, log.find("pose done")) << c.file << " " << c.options << "\n" << log;
+        int moments = 0;
+        size_t vertices = 0;
+        const double error = LargestPoseError(log, reference, moments, vertices);
+        EXPECT_EQ(3, moments) << c.file << " " << c.options;
+        EXPECT_GT(vertices, 20u) << c.file << " " << c.options;
+        EXPECT_LT(error, 1e-3) << c.file << " " << c.options;
+    }
+}
+
+// A cube's morph targets through the legacy Animation: the take drives the renderer's blend-shape
+// weights, which grow its bounds (the player's skinning leaves a mesh's vertices to its bones) by each
+// shape's offsets as the file's weights at three moments give them.
+TEST(ModelLevel, AMorphTargetTakeDrivesTheBlendShapeWeights)
+{
+    const std::string path = "/usr/share/assimp/models/glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf";
+    ReferenceModel reference(path);
+    ASSERT_NE(nullptr, reference.scene);
+    PlayerSandbox sandbox;
+    const std::string scene = sandbox.Root() + "/morph.scene";
+    WriteTextFile(scene, "gameobject Cube\n  model " + path + "\n  script EndToEndScripts.dll SkinnedPose\n");
+    const std::string log = PlayBatchLevel(sandbox, scene);
+    ASSERT_NE(std::string::npos, log.find("pose done")) << log;
+    const std::regex line("bounds (\\S+) (\\S+) (\\S+) (\\S+) (\\S+) (\\S+) (\\S+)");
+    std::istringstream lines(log);
+    int moments = 0;
+    std::set<double> weightsSeen;
+    for (std::string text; std::getline(lines, text);)
+    {
+        std::smatch match;
+        if (!std::regex_search(text, match, line))
+            continue;
+        ++moments;
+        const double seconds = std::stod(match[1]);
+        aiVector3D low, high;
+        reference.MorphBounds(seconds, low, high);
+        const float expected[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(expected[i], std::stof(match[2 + i]), 1e-3) << "at " << seconds << " s, bound " << i << "\n" << text;
+        weightsSeen.insert(std::round(reference.MorphWeights(seconds)[0] * 1000.0));
+    }
+    EXPECT_EQ(3, moments);
+    // The weights differ between the moments: the take moves them.
+    EXPECT_EQ(3u, weightsSeen.size());
 }

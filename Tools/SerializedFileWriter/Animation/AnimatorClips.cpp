@@ -287,7 +287,8 @@ AnimationClip* MakeAnimatorClip(const SceneAnimatorClipDescription& description,
 
     memory::ChainedAllocator allocator(4096);
     animation::Clip* clip = animation::CreateClipSimple(curveCount, allocator);
-    if (clip == nullptr || !CreateDenseClip(clip->m_DenseClip, curveCount, 0.0F, description.length, kSampleRate, allocator))
+    const float sampleRate = description.sampleRate > 0.0F ? description.sampleRate : kSampleRate;
+    if (clip == nullptr || !CreateDenseClip(clip->m_DenseClip, curveCount, 0.0F, description.length, sampleRate, allocator))
     {
         error = "no memory for the animator clip \"" + description.name + "\"";
         return nullptr;
@@ -322,7 +323,7 @@ AnimationClip* MakeAnimatorClip(const SceneAnimatorClipDescription& description,
         bool compressed = false;
         int32_t none = 0;
         int32_t wrapMode = 0;
-        float rate = kSampleRate;
+        float rate = sampleRate;
         AABB bounds;
         uint32_t size = uint32_t(muscleBytes.size());
         out.Transfer(name, "m_Name");

@@ -184,6 +184,8 @@ struct SceneAnimatorClipDescription
     float cycleOffset = 0.0F;
     // The humanoid avatar of the description whose muscles the clip stores; generic when empty.
     std::string humanoid;
+    // Samples a second of the dense clip; 0 for the default, 30 (an imported take samples at its keys' rate).
+    float sampleRate = 0.0F;
 };
 
 // The Animator of a described game object (none while the avatar's name is empty).

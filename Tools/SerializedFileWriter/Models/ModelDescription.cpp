@@ -698,6 +698,36 @@ bool MakeLegacyClips(SceneWriteContext& context, ModelAssets& assets, std::strin
     return true;
 }
 
+// The rate of the take's keys when they lie on a common frame grid of 10 to 240 frames a second (the dense
+// clip's samples then fall on the keys, where its straight lines between samples meet the file's); else 60.
+double KeyRate(const ModelAnimation& take)
+{
+    std::vector<double> times;
+    for (const ModelChannel& channel : take.channels)
+    {
+        for (const auto& key : channel.positions)
+            times.push_back(key.time);
+        for (const auto& key : channel.rotations)
+            times.push_back(key.time);
+        for (const auto& key : channel.scales)
+            times.push_back(key.time);
+    }
+    std::sort(times.begin(), times.end());
+    double step = 0.0;
+    for (size_t i = 1; i < times.size(); ++i)
+        if (times[i] - times[i - 1] > 1e-6 && (step == 0.0 || times[i] - times[i - 1] < step))
+            step = times[i] - times[i - 1];
+    if (step <= 0.0 || 1.0 / step < 10.0 || 1.0 / step > 240.0)
+        return 60.0;
+    for (double time : times)
+    {
+        const double frames = time / step;
+        if (std::fabs(frames - std::round(frames)) > 1e-3)
+            return 60.0;
+    }
+    return 1.0 / step;
+}
+
 // A generic avatar over the game object with the model (node 0) and every node of the model, as the
 // model places them; the animator clips bind their curves by the nodes' names.
 bool MakeAnimatorAssets(SceneWriteContext& context, ModelAssets& assets, const std::string& ownName, std::string& error)
@@ -748,6 +778,7 @@ bool MakeAnimatorAssets(SceneWriteContext& context, ModelAssets& assets, const s
         for (int copy = 2; clips.count(description.name); ++copy)
             description.name = take.name + " " + std::to_string(copy);
         description.length = float(std::max(take.duration, 1.0 / 30.0));
+        description.sampleRate = float(KeyRate(take));
         for (const ModelChannel& channel : take.channels)
         {
             for (const ModelKey<Quaternionf>& key : ResampledRotations(channel.rotations))
@@ -886,6 +917,13 @@ bool WriteNodeMeshes(SceneWriteContext& context, ModelAssets& assets, const Scen
                     boneNodes.push_back(found->second);
             }
             renderer->Setup(written.mesh, bones);
+            // As many bones a vertex as the skin uses (1, 2 or 4), whatever the quality level's default.
+            int perVertex = 1;
+            for (const BoneInfluence& influence : written.mesh->GetBoneWeights())
+                for (int k = perVertex; k < 4; ++k)
+                    if (influence.weight[k] > 0.0F)
+                        perVertex = k + 1;
+            renderer->SetQuality(perVertex > 2 ? 4 : perVertex);
             if (!written.bones.empty())
             {
                 const size_t root = RootBoneNode(model, boneNodes, nodeIndex);

@@ -14,7 +14,9 @@
 #include <assimp/scene.h>
 
 #include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Tools/SerializedFileWriter/Models/AssimpReference.h"
 #include "Tools/SerializedFileWriter/Models/ModelImport.h"
+#include "Tools/SerializedFileWriter/Models/ModelPose.h"
 
 namespace
 {
@@ -212,4 +214,56 @@ TEST(ModelImport, ThePlainModelCrossesBetweenProcessesIntactAndDamageIsRefused)
     // The first count (nodes) claims more than there are bytes.
     huge[7] = 0x7F;
     EXPECT_FALSE(LoadImportedModel(huge.data(), huge.size(), back));
+}
+
+// The imported keys, bind poses and weights pose the skin where the file's own keys put it (the test's
+// reading of the file with Assimp, mirrored in z), at three moments of the take.
+TEST(ModelImport, TheImportedTakePosesTheSkinAtTheFilesPose)
+{
+    for (const char* file : {"glTF2/simple_skin/simple_skin.gltf", "FBX/huesitos.fbx", "FBX/animation_with_skeleton.fbx"})
+    {
+        ImportedModel model;
+        std::string reason;
+        ASSERT_TRUE(ImportModelFile(kModels + file, model, reason)) << reason;
+        ReferenceModel reference(kModels + file);
+        ASSERT_NE(nullptr, reference.scene);
+        size_t skinned = 0;
+        while (model.meshes[skinned].bones.empty())
+            ++skinned;
+        const ModelMesh& mesh = model.meshes[skinned];
+        size_t meshNode = 0;
+        while (std::find(model.nodes[meshNode].meshes.begin(), model.nodes[meshNode].meshes.end(), int32_t(skinned)) == model.nodes[meshNode].meshes.end())
+            ++meshNode;
+        for (double seconds : {0.15, 0.4, 0.65})
+        {
+            const std::vector<Matrix4x4f> global = GlobalMatrices(model, PoseModel(model, &model.animations[0], seconds));
+            const std::vector<aiVector3D> expected = reference.Pose(seconds);
+            ASSERT_EQ(expected.size(), mesh.positions.size());
+            double largest = 0.0;
+            size_t worst = 0;
+            for (size_t v = 0; v < mesh.positions.size(); ++v)
+            {
+                Vector3f p(0, 0, 0);
+                for (int k = 0; k < 4; ++k)
+                {
+                    const int32_t b = mesh.influences[v].bone[k];
+                    if (b < 0)
+                        continue;
+                    const ModelBone& bone = mesh.bones[size_t(b)];
+                    size_t node = meshNode;
+                    for (size_t n = 0; n < model.nodes.size() && !bone.node.empty(); ++n)
+                        if (model.nodes[n].name == bone.node)
+                        {
+                            node = n;
+                            break;
+                        }
+                    p += (global[node] * bone.bindPose).MultiplyPoint3(mesh.positions[v]) * mesh.influences[v].weight[k];
+                }
+                const double d = Magnitude(p - Vector3f(expected[v].x, expected[v].y, expected[v].z));
+                if (d > largest)
+                    largest = d, worst = v;
+            }
+            EXPECT_LT(largest, 1e-4) << file << " at " << seconds << " s, vertex " << worst;
+        }
+    }
 }
