@@ -359,8 +359,11 @@ public:
         Raw(uint64_t(values.size()));
         if constexpr (std::is_trivially_copyable_v<T>)
         {
-            const uint8_t* at = reinterpret_cast<const uint8_t*>(values.data());
-            bytes.insert(bytes.end(), at, at + values.size() * sizeof(T));
+            if (!values.empty())
+            {
+                const uint8_t* at = reinterpret_cast<const uint8_t*>(values.data());
+                bytes.insert(bytes.end(), at, at + values.size() * sizeof(T));
+            }
         }
         else
             for (const T& value : values)
@@ -434,7 +437,8 @@ public:
                 return;
             }
             values.resize(size_t(count));
-            std::memcpy(static_cast<void*>(values.data()), m_At, size_t(count) * sizeof(T));
+            if (count > 0)
+                std::memcpy(static_cast<void*>(values.data()), m_At, size_t(count) * sizeof(T));
             m_At += size_t(count) * sizeof(T);
             m_Left -= size_t(count) * sizeof(T);
         }
