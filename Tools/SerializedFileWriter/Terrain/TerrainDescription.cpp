@@ -759,14 +759,16 @@ bool ParseTerrainDataSetting(SceneParseContext& context, SceneLine& line, std::s
 
 bool WriteTerrainData(SceneWriteContext& context, std::string& error)
 {
-    std::vector<SceneTerrainDataDescription> terrains = context.assets.Part<SceneTerrainDataListDescription>().terrains;
+    // The images are read into a copy; the stored settings are the description's own, applied later.
+    const std::vector<SceneTerrainDataDescription>& described = context.assets.Part<SceneTerrainDataListDescription>().terrains;
+    std::vector<SceneTerrainDataDescription> terrains = described;
     if (!ReadTerrainImages(terrains, context.target.descriptionFolder, error))
         return false;
     const size_t first = context.target.assets.size();
     if (!AddTerrainDataToFile(terrains, context.file, context.target.assets, context.assetIDs["texture"], error))
         return false;
     const std::vector<Object*> made(context.target.assets.begin() + long(first), context.target.assets.end());
-    for (const SceneTerrainDataDescription& description : terrains)
+    for (const SceneTerrainDataDescription& description : described)
         if (TerrainData* data = FindNamed<TerrainData>(made, description.name))
             SetStoredFieldsOnceMade(context, *data, description.settings);
     return true;
