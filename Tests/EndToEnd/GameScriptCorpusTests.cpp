@@ -92,27 +92,6 @@ std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, co
     return run.timedOut || run.exitStatus != 0 ? std::string() : written;
 }
 
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    size_t position = 0;
-    for (const std::string& line : lines)
-    {
-        const size_t found = text.find(line, position);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
-        position = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-int Count(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 struct Vector
 {
     double x = NAN, y = NAN, z = NAN;
@@ -148,28 +127,6 @@ double NumberAfter(const std::string& log, const std::string& key)
                                          << y << ", " << z << ")";
 }
 
-// A second of a 440 Hz tone: 16-bit mono PCM at 22050 Hz, written out byte by byte.
-void WriteTone(const std::string& path)
-{
-    const uint32_t rate = 22050, samples = rate, dataBytes = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&](uint16_t v) { out.put(char(v & 0xFF)); out.put(char(v >> 8)); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(uint16_t(int16_t(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate))));
-}
 } // namespace
 
 // Two shells pushed once with rigidbody.AddForce fly into a target; each hit takes 25 of its 50 hit
@@ -186,7 +143,7 @@ TEST(GameScriptCorpus, ProjectilesPushedWithAddForceDestroyTheirTarget)
                                                 std::string(kWatch),
                                             "at=100;watch=Target,Shell Left,Shell Right;frames=100");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(2, Count(log, "Projectile hit Target at (")) << log;
+    EXPECT_EQ(2, Occurrences(log, "Projectile hit Target at (")) << log;
     EXPECT_TRUE(InOrder(log, { "Target took 25 damage, 25 left", "Target took 25 damage, 0 left", "Target destroyed",
                                "Watch Target at frame 100: gone", "Watch Shell Left at frame 100: gone", "Watch Shell Right at frame 100: gone" }));
     // The shells struck the target's near face, 7.5 ahead.
@@ -589,7 +546,7 @@ TEST(GameScriptCorpus, AudioManagersAndMusicSurviveTheLevelExit)
     EXPECT_TRUE(InOrder(log, { "Audio manager up with 5 sources", "Music at full volume 1.00", "Music faded out, playing False",
                                "Ball reached the exit of level 0", "Watch AudioManager at frame 250: position (0.00, 0.00, 0.00)",
                                "active count 1\n", "Watch Music at frame 250: gone", "Watch Marker at frame 250: position" }));
-    EXPECT_EQ(1, Count(log, "Audio manager up with")) << log;
+    EXPECT_EQ(1, Occurrences(log, "Audio manager up with")) << log;
 }
 
 namespace
@@ -702,7 +659,7 @@ TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
         EXPECT_FALSE(run.timedOut);
         EXPECT_TRUE(InOrder(written, c.heard));
         EXPECT_EQ(c.clicked, written.find("Start Button clicked") != std::string::npos) << written;
-        EXPECT_EQ(1, Count(written, "Pointer over Start Button")) << written;
+        EXPECT_EQ(1, Occurrences(written, "Pointer over Start Button")) << written;
         if (c.clicked)
             EXPECT_EQ(0, run.exitStatus) << run.output;
     }

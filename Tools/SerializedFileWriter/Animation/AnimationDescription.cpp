@@ -406,7 +406,7 @@ const SceneAreaRegistration kAnimationArea({"animation",
          "a legacy Animation component that plays a clip of that name of its own when the level starts (unless "
          "\"manual\": then only when a script plays it), with the legacy wrap mode given (0 default, 1 once, 2 loop, 4 "
          "ping-pong, 8 clamp forever)",
-         ParseAnimation},
+         ParseAnimation, "Animation"},
         {kSceneGameObjectBlock, "rotationkey", "<time> <x> <y> <z>",
          "a key of that clip for this game object's rotation (Euler angles in degrees), after the keys before it in time, "
          "straight between the keys",

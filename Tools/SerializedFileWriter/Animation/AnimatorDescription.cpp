@@ -827,7 +827,7 @@ const SceneAreaRegistration kAnimatorArea({"animator",
          ParseAnimatorClipLine},
         {kSceneGameObjectBlock, "animator", "<avatar> <controller> [culling <0|1>]",
          "an Animator playing the controller through the avatar, both of the description (culling mode 1, by renderers, by default)",
-         ParseAnimatorLine},
+         ParseAnimatorLine, "Animator"},
     },
     {
         {SceneWritePhase::Level, 200, WriteAnimatorAssets, nullptr},

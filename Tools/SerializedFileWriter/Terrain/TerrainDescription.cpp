@@ -825,7 +825,7 @@ const SceneAreaRegistration kTerrainArea({"terrain",
         {kSceneGameObjectBlock, "windzone", "[<setting> <value>]...",
          "a wind zone with its defaults, changed by the settings given: mode (0 directional, 1 spherical), radius, main, "
          "turbulence, pulsemagnitude, pulsefrequency",
-         ParseWindZoneLine},
+         ParseWindZoneLine, "WindZone"},
         {kSceneGameObjectBlock, "terrain", "<terraindata> [<setting> <value>]...",
          "the engine's terrain component (\"NerinEngine.Terrain\" of \"NerinEngine.dll\") drawing a terrain data of the "
          "description, with its defaults changed by the settings given: treedistance, billboarddistance, crossfade, "
@@ -834,7 +834,7 @@ const SceneAreaRegistration kTerrainArea({"terrain",
          "type trees (--no-type-trees) when it holds other script behaviours",
          ParseTerrainComponentLine},
         {kSceneGameObjectBlock, "terraincollider", "<terraindata>", "a terrain collider of a terrain data of the description",
-         ParseTerrainComponentLine},
+         ParseTerrainComponentLine, "TerrainCollider"},
     },
     {
         {SceneWritePhase::Assets, 300, WriteTerrainData, nullptr},
