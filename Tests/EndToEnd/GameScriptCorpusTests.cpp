@@ -19,115 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "Tests/EndToEnd/CorpusLevel.h"
 #include "Tests/EndToEnd/PlayerRun.h"
 #include "Tests/Support/Display/XvfbServer.h"
 
 namespace fs = std::filesystem;
-
-namespace
-{
-const char* const kWatch = "gameobject Watch\n  script EndToEndScripts.dll CorpusWatch\n";
-const char* const kFloor = "gameobject Floor\n  position 0 -0.5 0\n  boxcollider size 40 1 40\n";
-
-// Writes the data folder of the sample game's managers with the scene (and, when given, a second level),
-// plays it in batch mode with the observer's settings and returns the log; empty, with a failure
-// recorded, when writing or playing fails.
-// With `managed`, the assemblies are in the data folder before it is written, and the writer loads them
-// (--managed) to write the scripts' fields; `sharedAssets`, a description of the first shared assets
-// file, is written after the level.
-std::string PlayCorpusLevel(PlayerSandbox& sandbox, const std::string& scene, const std::string& watch,
-                            const std::string& secondLevel = std::string(), bool managed = false,
-                            const std::string& sharedAssets = std::string())
-{
-    const std::string first = sandbox.Root() + "/first.scene", second = sandbox.Root() + "/second.scene";
-    WriteTextFile(first, scene);
-    std::vector<std::string> arguments = { std::string("mainData=") + NERIN_SAMPLE_MANAGERS };
-    if (managed)
-    {
-        if (!AddAssemblies(sandbox))
-        {
-            ADD_FAILURE() << "the assemblies could not be added";
-            return std::string();
-        }
-        arguments.insert(arguments.end(), { "--managed", sandbox.AppFolder() + "/Data/Managed" });
-    }
-    if (!secondLevel.empty())
-    {
-        WriteTextFile(second, secondLevel);
-        arguments.insert(arguments.end(), { "--levels", "Assets/First.scene,Assets/Second.scene" });
-    }
-    arguments.insert(arguments.end(), { "--scene", "mainData=" + first, "sharedassets0.assets=" });
-    if (!sharedAssets.empty())
-    {
-        WriteTextFile(sandbox.Root() + "/shared.scene", sharedAssets);
-        arguments.insert(arguments.end(), { "--scene", "sharedassets0.assets=" + sandbox.Root() + "/shared.scene" });
-    }
-    if (!secondLevel.empty())
-        arguments.insert(arguments.end(), { "level0=", "--scene", "level0=" + second, "sharedassets1.assets=" });
-    std::string output;
-    if (!sandbox.WriteDataFolder("Data", arguments, &output))
-    {
-        ADD_FAILURE() << output;
-        return std::string();
-    }
-    if (!managed && !AddAssemblies(sandbox))
-    {
-        ADD_FAILURE() << "the assemblies could not be added";
-        return std::string();
-    }
-    // The built-in resources: the primitives' meshes.
-    std::error_code copyError;
-    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
-    if (copyError)
-    {
-        ADD_FAILURE() << copyError.message();
-        return std::string();
-    }
-    const std::string log = sandbox.Root() + "/run.log";
-    ChildResult run = sandbox.RunPlayer({ "-batchmode", "-logfile", log }, 120, { "CORPUS_WATCH=" + watch });
-    const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
-    EXPECT_FALSE(run.timedOut) << written;
-    EXPECT_EQ(0, run.exitStatus) << run.output << written;
-    EXPECT_EQ(std::string::npos, written.find("Exception")) << written;
-    return run.timedOut || run.exitStatus != 0 ? std::string() : written;
-}
-
-struct Vector
-{
-    double x = NAN, y = NAN, z = NAN;
-};
-
-// The vector logged right after `key` (in "(x, y, z)" form) in the line that begins with `line`.
-Vector Logged(const std::string& log, const std::string& line, const std::string& key)
-{
-    Vector v;
-    const size_t start = log.find(line);
-    if (start == std::string::npos)
-        return v;
-    const size_t end = log.find('\n', start);
-    const size_t at = log.find(key + " (", start);
-    if (at == std::string::npos || at > end)
-        return v;
-    std::sscanf(log.c_str() + at + key.size() + 2, "%lf, %lf, %lf", &v.x, &v.y, &v.z);
-    return v;
-}
-
-// The number logged right after `key`.
-double NumberAfter(const std::string& log, const std::string& key)
-{
-    const size_t at = log.find(key);
-    return at == std::string::npos ? NAN : std::atof(log.c_str() + at + key.size());
-}
-
-::testing::AssertionResult Near(const Vector& v, double x, double y, double z, double tolerance)
-{
-    if (std::fabs(v.x - x) <= tolerance && std::fabs(v.y - y) <= tolerance && std::fabs(v.z - z) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << v.x << ", " << v.y << ", " << v.z << ") is not within " << tolerance << " of (" << x << ", "
-                                         << y << ", " << z << ")";
-}
-
-} // namespace
 
 // Two shells pushed once with rigidbody.AddForce fly into a target; each hit takes 25 of its 50 hit
 // points through the "ApplyDamage" message, and the second destroys it.
@@ -143,7 +39,7 @@ TEST(GameScriptCorpus, ProjectilesPushedWithAddForceDestroyTheirTarget)
                                                 std::string(kWatch),
                                             "at=100;watch=Target,Shell Left,Shell Right;frames=100");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(2, Occurrences(log, "Projectile hit Target at (")) << log;
+    EXPECT_EQ(2, Count(log, "Projectile hit Target at (")) << log;
     EXPECT_TRUE(InOrder(log, { "Target took 25 damage, 25 left", "Target took 25 damage, 0 left", "Target destroyed",
                                "Watch Target at frame 100: gone", "Watch Shell Left at frame 100: gone", "Watch Shell Right at frame 100: gone" }));
     // The shells struck the target's near face, 7.5 ahead.
@@ -540,13 +436,13 @@ TEST(GameScriptCorpus, AudioManagersAndMusicSurviveTheLevelExit)
                                             "  script CorpusScripts.dll LevelExit\n"
                                             "gameobject Ball\n  position 0 20 0\n  rigidbody\n  spherecollider radius 0.4\n" +
                                                 std::string(kWatch),
-                                            "at=250;watch=AudioManager,Music,Marker;frames=250",
+                                            "at=250;watch=AudioManager,Music,Marker;frames=250;level=1",
                                             "gameobject AudioManager\n  script CorpusScripts.dll AudioManager\ngameobject Marker\n");
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(InOrder(log, { "Audio manager up with 5 sources", "Music at full volume 1.00", "Music faded out, playing False",
                                "Ball reached the exit of level 0", "Watch AudioManager at frame 250: position (0.00, 0.00, 0.00)",
                                "active count 1\n", "Watch Music at frame 250: gone", "Watch Marker at frame 250: position" }));
-    EXPECT_EQ(1, Occurrences(log, "Audio manager up with")) << log;
+    EXPECT_EQ(1, Count(log, "Audio manager up with")) << log;
 }
 
 namespace
@@ -659,7 +555,7 @@ TEST(GameScriptCorpus, AMenuButtonInTheWorldIsClickedWithTheMouse)
         EXPECT_FALSE(run.timedOut);
         EXPECT_TRUE(InOrder(written, c.heard));
         EXPECT_EQ(c.clicked, written.find("Start Button clicked") != std::string::npos) << written;
-        EXPECT_EQ(1, Occurrences(written, "Pointer over Start Button")) << written;
+        EXPECT_EQ(1, Count(written, "Pointer over Start Button")) << written;
         if (c.clicked)
             EXPECT_EQ(0, run.exitStatus) << run.output;
     }

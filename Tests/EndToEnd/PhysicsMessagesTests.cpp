@@ -11,6 +11,22 @@
 
 #include "Tests/EndToEnd/PlayerRun.h"
 
+namespace
+{
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t position = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = text.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
+        position = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
 TEST(PhysicsMessages, BodyFallingThroughATriggerOntoAFloorSendsTheMessagesInOrder)
 {
     PlayerSandbox sandbox;

@@ -1,8 +1,6 @@
 #include "Tests/EndToEnd/PlayerRun.h"
 
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,47 +171,4 @@ std::string PlayBatchLevel(PlayerSandbox& sandbox, const std::string& scene)
     if (error)
         return ::testing::AssertionFailure() << "SampleGame.dll: " << error.message();
     return ::testing::AssertionSuccess();
-}
-
-void WriteTone(const std::string& path)
-{
-    const uint32_t rate = 22050, samples = rate, dataBytes = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&](uint16_t v) { out.put(char(v & 0xFF)); out.put(char(v >> 8)); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(uint16_t(int16_t(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate))));
-}
-
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines)
-{
-    size_t position = 0;
-    for (const std::string& line : lines)
-    {
-        const size_t found = text.find(line, position);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "\"" << line << "\" missing (or out of order) in:\n" << text;
-        position = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-int Occurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }

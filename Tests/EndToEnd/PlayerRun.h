@@ -54,12 +54,6 @@ private:
 // end by itself with status 0.
 std::string PlayBatchLevel(PlayerSandbox& sandbox, const std::string& scene);
 std::string ReadTextFile(const std::string& path);
-// A second of a 440 Hz tone: 16-bit mono PCM at 22050 Hz, written out byte by byte.
-void WriteTone(const std::string& path);
-// Whether the lines are all in the text, in that order.
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines);
-// How often `part` is in the text.
-int Occurrences(const std::string& text, const std::string& part);
 void WriteTextFile(const std::string& path, const std::string& text);
 // Polls the file until it holds `text`; false after the timeout.
 bool WaitForFileText(const std::string& path, const std::string& text, int timeoutSeconds);

@@ -37,6 +37,18 @@ shadow strength. Pixels are sampled at the centre of each face, as projected thr
 camera, away from the edges.
 """
 
+# Sections:
+#   The lit test level
+#   Cameras
+#   The sample game's level
+#   The sky
+#   The shadow level
+#   Moving parts
+#   The point light
+#   Images and the lit level's expectations
+#   Render targets
+#   The command line
+
 import math
 import os
 import struct
@@ -44,6 +56,8 @@ import sys
 import zlib
 
 import numpy as np
+
+# ---- The lit test level
 
 WIDTH_FALLBACK = 640
 BACKGROUND = (51 / 255, 102 / 255, 153 / 255)
@@ -145,6 +159,8 @@ def scene_text():
     return "\n".join(lines) + "\n"
 
 
+# ---- Cameras
+
 # Three cameras added in this order: (depth, normalized viewport x, y, width, height, clear colour). They
 # render by depth, cameras of equal depth in the order they were added.
 CAMERAS = [(1, 0.0, 0.0, 0.6, 0.6, (1.0, 0.0, 0.0)), (-1, 0.2, 0.2, 0.8, 0.8, (0.0, 1.0, 0.0)),
@@ -181,6 +197,8 @@ def check_cameras(path):
                 failures += 1
     return 1 if failures else 0
 
+
+# ---- The sample game's level
 
 # The sample game's level (SampleGame/Level0.scene): its camera, sun, ground and crate, whose shader
 # (SampleGame/Shaders/Diffuse.shader) multiplies the texture by the fixed-function lighting. The crate's
@@ -290,6 +308,8 @@ def check_sample(path):
     return 1 if failures else 0
 
 
+# ---- The sky
+
 SKY_COLOR = (0.3, 0.6, 0.1)
 SKY_SHADER = """Shader "Test/Sky" {
   SubShader { Pass { ZWrite Off Cull Off Lighting Off Color (%g,%g,%g,1) } }
@@ -333,6 +353,8 @@ def check_sky(path):
             failures += 1
     return 1 if failures else 0
 
+
+# ---- The shadow level
 
 # The shadow level: the default Diffuse on a ground plane and a box, the sun low in the west so that the
 # box's shadow falls to its right (+x), where the camera sees it.
@@ -486,6 +508,8 @@ def check_shadow(path):
         return 1
     return 1 if failures else 0
 
+
+# ---- Moving parts
 
 # Levels with moving parts, drawn unlit so that only their shapes count. The camera looks along +z.
 MOTION_BACKGROUND = (0.1, 0.1, 0.1)
@@ -690,6 +714,8 @@ def check_trail(path):
     return 1 if failures else 0
 
 
+# ---- The point light
+
 # The point-light level: the default Diffuse ground lit by a point light only, through its add pass: the
 # light's falloff is the engine's attenuation curve, 1 / (1 + 25 x) for x = d^2 / range^2 below 0.64,
 # fading linearly to 0 at x = 1.
@@ -766,6 +792,8 @@ def check_pointlight(path):
         return 1
     return 1 if failures else 0
 
+
+# ---- Images and the lit level's expectations
 
 def read_png(path):
     """An 8-bit RGB or RGBA PNG as a height x width x 3 array of floats in 0..1. Rows filtered with none,
@@ -922,6 +950,8 @@ def check_same(first, second):
     return 1 if failures else 0
 
 
+# ---- Render targets
+
 TARGET_CLEAR = (0.9, 0.3, 0.1)
 TEXTURED_SHADER = """Shader "Test/Textured" {
   Properties { _MainTex ("Base", 2D) = "white" {} }
@@ -1005,6 +1035,8 @@ def check_textfield(path):
         return 1
     return 0
 
+
+# ---- The command line
 
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "check-textfield":

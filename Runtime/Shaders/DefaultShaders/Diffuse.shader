@@ -1,3 +1,11 @@
+// Sections:
+//   The forward base pass
+//   The forward pass of each further light
+//   The deferred base pass
+//   The deferred final pass
+//   The shadow caster
+//   The shadow collector
+//   The vertex-lit path
 Shader "Diffuse" {
 Properties {
 	_Color ("Main Color", Color) = (1,1,1,1)
@@ -16,6 +24,7 @@ Properties {
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
+	// ---- The forward base pass
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardBase" }
@@ -793,6 +802,7 @@ void main() {
     }
 		}
 	}
+	// ---- The forward pass of each further light
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardAdd" }
@@ -1298,6 +1308,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred base pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassBase" }
@@ -1322,6 +1333,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred final pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassFinal" }
@@ -1612,6 +1624,7 @@ void main() {
     }
 		}
 	}
+	// ---- The shadow caster
 	Pass {
       Name "ShadowCaster"
       Tags { "LIGHTMODE" = "SHADOWCASTER" }
@@ -1666,6 +1679,7 @@ void main() {
     }
       }
     }
+    // ---- The shadow collector
     Pass {
       Name "ShadowCollector"
       Tags { "LIGHTMODE" = "SHADOWCOLLECTOR" }
@@ -1859,6 +1873,7 @@ void main() {
       }
     }
 }
+// ---- The vertex-lit path
 // Per-vertex lighting for the vertex-lit path; lightmapped objects take twice their lightmap's colour.
 SubShader {
 	Tags { "RenderType" = "Opaque" }
