@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -121,7 +122,13 @@ Object* SceneScripts::Add(Nerin::GameObject& go, const SceneScriptDescription& d
     behaviour->Reset();
     behaviour->SetHideFlags(go.GetHideFlags());
     Nerin::GameObject::AddComponentInternal(go, *behaviour);
-    behaviour->SetScript(PPtr<MonoScript>(asset));
+    {
+        // The class is not prepared yet on purpose: no warning about it.
+        const bool playing = IsWorldPlaying();
+        SetIsWorldPlaying(false);
+        behaviour->SetScript(PPtr<MonoScript>(asset));
+        SetIsWorldPlaying(playing);
+    }
     if (!description.enabled)
         behaviour->SetEnabled(false);
     m_Behaviours.push_back({behaviour, description.fields});
