@@ -14,49 +14,6 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-// Writes "Data" with the sample game's managers and `scene` as its first level, the assemblies loaded
-// by the writer, and the arguments `extra` after the level's; plays it in batch mode with the observer's
-// settings `watch` and returns the log (empty, with a failure recorded, when writing or playing fails).
-std::string PlayWrittenGame(PlayerSandbox& sandbox, const std::string& scene, const std::string& watch,
-                            const std::vector<std::string>& extra = {}, const std::vector<std::string>& environment = {})
-{
-    if (!AddAssemblies(sandbox))
-    {
-        ADD_FAILURE() << "the assemblies could not be added";
-        return std::string();
-    }
-    const std::string level = sandbox.Root() + "/level.scene";
-    WriteTextFile(level, scene);
-    std::vector<std::string> arguments = {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--managed", sandbox.AppFolder() + "/Data/Managed",
-                                          "--scene", "mainData=" + level, "sharedassets0.assets="};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    std::string output;
-    if (!sandbox.WriteDataFolder("Data", arguments, &output))
-    {
-        ADD_FAILURE() << output;
-        return std::string();
-    }
-    std::error_code copyError;
-    fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
-    if (copyError)
-    {
-        ADD_FAILURE() << copyError.message();
-        return std::string();
-    }
-    const std::string log = sandbox.Root() + "/run.log";
-    std::vector<std::string> variables = {"CORPUS_WATCH=" + watch};
-    variables.insert(variables.end(), environment.begin(), environment.end());
-    const ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", log}, 120, variables);
-    const std::string written = fs::exists(log) ? ReadTextFile(log) : std::string();
-    EXPECT_FALSE(run.timedOut) << written;
-    EXPECT_EQ(0, run.exitStatus) << run.output << written;
-    return run.timedOut || run.exitStatus != 0 ? std::string() : written;
-}
-
-} // namespace
-
 // A behaviour whose Awake counts its wake-ups and adds to a field, one whose Awake looks up an object
 // described after it and asks for the master server, and a singleton whose second copy removes itself
 // in Awake: written with the assemblies loaded, each is awakened once, by the player, and updated every
@@ -64,14 +21,14 @@ std::string PlayWrittenGame(PlayerSandbox& sandbox, const std::string& scene, co
 TEST(WrittenGame, BehavioursAreAwakenedOnceByThePlayerWithTheirClassesValues)
 {
     PlayerSandbox sandbox;
-    const std::string log = PlayWrittenGame(sandbox,
+    const std::string log = PlayCorpusLevel(sandbox,
                                             "gameobject Keeper\n  script CorpusScripts.dll ScoreKeeper\n"
                                             "gameobject Follower\n  script CorpusScripts.dll TargetFollower\n"
                                             "gameobject Director A\n  script CorpusScripts.dll GameDirector\n  field lives 5\n"
                                             "gameobject Director B\n  script CorpusScripts.dll GameDirector\n"
                                             "gameobject Target\n  position 3 0 0\n" +
                                                 std::string(kWatch),
-                                            "frames=30");
+                                            "frames=30", std::string(), true);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(1, Count(log, "ScoreKeeper woke up")) << log;
     EXPECT_NE(std::string::npos, log.find("ScoreKeeper woke up 1 time(s), health 15")) << log;
@@ -91,14 +48,14 @@ TEST(WrittenGame, BehavioursAreAwakenedOnceByThePlayerWithTheirClassesValues)
 TEST(WrittenGame, ADisabledBehaviourWaitsForAScriptAndScriptsRunInTheirExecutionOrder)
 {
     PlayerSandbox sandbox;
-    const std::string log = PlayWrittenGame(sandbox,
+    const std::string log = PlayCorpusLevel(sandbox,
                                             "gameobject Watchman\n  script CorpusScripts.dll NightWatchman\n  enabled false\n"
                                             "gameobject Bell\n  script CorpusScripts.dll AlarmBell\n  field watchman Watchman\n"
                                             "gameobject Rig\n  script CorpusScripts.dll CameraRig\n  executionorder 100\n  field character Hero\n"
                                             "gameobject Hero\n  script CorpusScripts.dll CharacterMotor\n"
                                             "gameobject Controls\n  script CorpusScripts.dll InputReader\n  executionorder -100\n" +
                                                 std::string(kWatch),
-                                            "frames=20");
+                                            "frames=20", std::string(), true);
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(InOrder(log, {"NightWatchman is there, enabled False", "AlarmBell rings at frame 5; the watchman was enabled False",
                               "NightWatchman wakes at frame 5", "NightWatchman starts his rounds", "NightWatchman round 1 at frame"}));
@@ -156,12 +113,12 @@ TEST(WrittenGame, ScriptLinesThatCannotBeWrittenAreRefusedWithTheirLine)
 TEST(WrittenGame, ALightRefinedBySetLinesIsTheOnlyLight)
 {
     PlayerSandbox sandbox;
-    const std::string log = PlayWrittenGame(sandbox,
+    const std::string log = PlayCorpusLevel(sandbox,
                                             "gameobject Sun\n  light directional intensity 0.5 shadows 2\n  set m_Shadows.m_Bias 0.25\n"
                                             "  object Light\n  set m_Shadows.m_Strength 0.75\n"
                                             "gameobject Census\n  script EndToEndScripts.dll SceneCensus\n" +
                                                 std::string(kWatch),
-                                            "frames=10");
+                                            "frames=10", std::string(), true);
     ASSERT_FALSE(log.empty());
     EXPECT_NE(std::string::npos, log.find("Census lights 1\n")) << log;
     EXPECT_NE(std::string::npos,
@@ -175,14 +132,14 @@ TEST(WrittenGame, ASourceThatDoesNotPlayOnAwakeWaitsAndSharesItsClip)
 {
     PlayerSandbox sandbox;
     WriteTone(sandbox.Root() + "/tone.wav");
-    const std::string log = PlayWrittenGame(sandbox,
+    const std::string log = PlayCorpusLevel(sandbox,
                                             "audioclip Tone\n  file tone.wav\n"
                                             "gameobject Listener\n  audiolistener\n"
                                             "gameobject Quiet\n  audiosource Tone playonawake false pitch 1.5 priority 10 rolloff linear loop\n"
                                             "gameobject Loud\n  audiosource Tone loop\n"
                                             "gameobject Census\n  script EndToEndScripts.dll SceneCensus\n" +
                                                 std::string(kWatch),
-                                            "frames=10");
+                                            "frames=10", std::string(), true);
     ASSERT_FALSE(log.empty());
     EXPECT_NE(std::string::npos, log.find("Census source Quiet playing False playOnAwake False pitch 1.5 priority 10 rolloff Linear clip Tone\n"))
         << log;
@@ -194,8 +151,8 @@ TEST(WrittenGame, ASourceThatDoesNotPlayOnAwakeWaitsAndSharesItsClip)
 TEST(WrittenGame, ScriptsOfAWrittenGameHearTheFocus)
 {
     PlayerSandbox sandbox;
-    const std::string log = PlayWrittenGame(sandbox, "gameobject Pauser\n  script CorpusScripts.dll PauseOnFocusLoss\n" + std::string(kWatch),
-                                            "frames=5");
+    const std::string log = PlayCorpusLevel(sandbox, "gameobject Pauser\n  script CorpusScripts.dll PauseOnFocusLoss\n" + std::string(kWatch),
+                                            "frames=5", std::string(), true);
     ASSERT_FALSE(log.empty());
     EXPECT_NE(std::string::npos, log.find("PauseOnFocusLoss: focused ")) << log;
 }
@@ -206,7 +163,7 @@ TEST(WrittenGame, ScriptsOfAWrittenGameHearTheFocus)
 TEST(WrittenGame, ACharacterCrossFadesAmongThreeSharedClipsWithEventParameters)
 {
     PlayerSandbox sandbox;
-    const std::string log = PlayWrittenGame(sandbox,
+    const std::string log = PlayCorpusLevel(sandbox,
                                             "animationclip idle\n  wrap 2\n  animationcurve position of Body\n  key 0 0 1 0\n  key 1 0 1.05 0\n"
                                             "  animationevent 0.5 Breathe string slowly int 2\n"
                                             "animationclip walk\n  wrap 2\n  animationcurve position of Body\n  key 0 0 1 0\n  key 0.5 0 1.1 0\n"
@@ -220,7 +177,7 @@ TEST(WrittenGame, ACharacterCrossFadesAmongThreeSharedClipsWithEventParameters)
                                             "  script CorpusScripts.dll PacedWalker\n"
                                             "gameobject Body\n  parent Hero\n" +
                                                 std::string(kWatch),
-                                            "frames=170");
+                                            "frames=170", std::string(), true);
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(InOrder(log, {"FootstepEvents: breathe slowly, 2 in idle", "PacedWalker after 1 s plays idle 1.00",
                               "FootstepEvents: left foot down", "FootstepEvents: stride 0.75", "FootstepEvents: right foot down",
@@ -238,7 +195,7 @@ TEST(WrittenGame, AnAnimatorWithoutRootMotionAndFullPathStateHashes)
     {
         SCOPED_TRACE(rootMotion);
         PlayerSandbox sandbox;
-        const std::string log = PlayWrittenGame(sandbox,
+        const std::string log = PlayCorpusLevel(sandbox,
                                                 std::string("gameobject Hero\n  animator Skeleton Legs rootmotion ") + rootMotion +
                                                     "\n  script CorpusScripts.dll StateWatcher\n"
                                                     "gameobject Leg\n  parent Hero\n"
@@ -250,7 +207,7 @@ TEST(WrittenGame, AnAnimatorWithoutRootMotionAndFullPathStateHashes)
                                                     "  state Idle loop clip Stand\n  state Walk loop clip Stride\n"
                                                     "  transition Idle Walk duration 0.1 if Walking\n" +
                                                     kWatch,
-                                                "frames=60");
+                                                "frames=60", std::string(), true);
         ASSERT_FALSE(log.empty());
         const bool moves = std::string(rootMotion) == "true";
         EXPECT_TRUE(InOrder(log, {std::string("StateWatcher: root motion ") + (moves ? "True" : "False") + ", physics False",
@@ -265,14 +222,14 @@ TEST(WrittenGame, AnAnimatorWithoutRootMotionAndFullPathStateHashes)
 TEST(WrittenGame, ATerrainLevelWithScriptsPlays)
 {
     PlayerSandbox sandbox;
-    const std::string log = PlayWrittenGame(sandbox,
+    const std::string log = PlayCorpusLevel(sandbox,
                                             "terraindata Hills\n  resolution 33\n  size 32 8 32\n  heights slope 0.1 0.5 0.25\n"
                                             "  treeprototype\n  tree 0.5 0.5 1 1 0\n  tree 0.25 0.75 1 1 0\n  tree 0.5 0.9 0.5 1 1 0\n"
                                             "gameobject Ground\n  terrain Hills\n  terraincollider Hills\n"
                                             "gameobject Marker\n  position 16 0 8\n  script CorpusScripts.dll GroundSnap\n  field heightAboveGround 1\n"
                                             "gameobject Keeper\n  script CorpusScripts.dll ScoreKeeper\n" +
                                                 std::string(kWatch),
-                                            "frames=10");
+                                            "frames=10", std::string(), true);
     ASSERT_FALSE(log.empty());
     // 0.1 + 0.5 x 0.5 + 0.25 x 0.25 of 8, and one above it.
     EXPECT_NE(std::string::npos, log.find("GroundSnap: Marker at height 4.30, 2 of 3 trees on the ground")) << log;

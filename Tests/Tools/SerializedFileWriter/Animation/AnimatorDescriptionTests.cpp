@@ -2,6 +2,13 @@
 // and the legacy animation curves: each written with every option into a data folder and read back by the
 // player's persistent manager, field by field against what the lines asked; malformed lines refused with
 // the line at fault; a made clip and controller played by an animator.
+//
+// Sections:
+//   Controllers
+//   Animator clips and avatars
+//   Legacy animations
+//   Made clips played
+//   Refused lines
 
 #include <gtest/gtest.h>
 
@@ -215,6 +222,8 @@ void AddConditions(std::vector<Field>& fields, const std::string& label, const g
 }
 }  // namespace
 
+// ---- Controllers
+
 // Every controller, state, transition, condition, layer and blend tree option written and read back from
 // the data folder.
 TEST(AnimatorDescription, ControllerReadsBackAsDescribed)
@@ -426,6 +435,44 @@ TEST(AnimatorDescription, ControllerReadsBackAsDescribed)
     EXPECT_EQ(1, animator->GetCullingMode());
 }
 
+// An animator's root motion, update and culling modes, and a controller whose states are stored by their
+// paths, as scripts compare them.
+TEST(AnimatorDescription, AnimatorModesAndStatePathsReadBack)
+{
+    const char* const text =
+        "gameobject Hero\n"
+        "  animator Skeleton Brain rootmotion false update physics culling 0\n"
+        "gameobject Arm\n"
+        "  parent Hero\n"
+        "avatar Skeleton\n"
+        "  skeleton Hero Arm\n"
+        "animatorclip Up\n"
+        "  length 1\n"
+        "  rotation Arm 0 0 0 0\n"
+        "  rotation Arm 1 90 0 0\n"
+        "animatorcontroller Brain\n"
+        "  statenames path\n"
+        "  layer \"Base Layer\"\n"
+        "  state Idle clip Up\n"
+        "  state Loco.Walk clip Up\n";
+    WrittenLevel level(text);
+    ASSERT_TRUE(level.Written()) << level.Error();
+    Animator* animator = level.Find<Animator>("Hero");
+    ASSERT_NE(nullptr, animator);
+    EXPECT_FALSE(animator->GetApplyRootMotion());
+    EXPECT_TRUE(animator->GetAnimatePhysics());
+    EXPECT_EQ(0, animator->GetCullingMode());
+    AnimatorController* controller = level.Find<AnimatorController>("Brain");
+    ASSERT_TRUE(controller != nullptr && controller->GetAsset() != nullptr);
+    const gaitrix::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
+    ASSERT_EQ(2u, machine.m_StateConstantCount);
+    EXPECT_EQ(processCRC32("Base Layer.Idle"), machine.m_StateConstantArray[0]->m_ID);
+    EXPECT_EQ(processCRC32("Base Layer.Loco.Walk"), machine.m_StateConstantArray[1]->m_ID);
+    EXPECT_EQ("Base Layer.Idle", controller->StringFromID(processCRC32("Base Layer.Idle")));
+}
+
+// ---- Animator clips and avatars
+
 // The animator clips' curves, samples and loop flags, and a humanoid avatar with its bone map, limits and
 // tuning, read back; a humanoid clip stores the muscles the keys' pose gives.
 TEST(AnimatorDescription, ClipsAndAvatarsReadBackAsDescribed)
@@ -621,6 +668,8 @@ TEST(AnimatorDescription, ClipStoredBytesMatchTheHandLayout)
         DestroySingleObject(*it);
 }
 
+// ---- Legacy animations
+
 // Legacy curves of a game object below the animated one and of float fields, with each tangent mode and
 // wrap mode, read back from the data folder.
 TEST(AnimatorDescription, LegacyCurvesReadBackAsDescribed)
@@ -792,41 +841,7 @@ TEST(AnimatorDescription, SharedLegacyClipsAndEventParametersReadBack)
     EXPECT_EQ(level.Find<Nerin::GameObject>("Twin"), static_cast<Object*>(idle->GetEvents()[1].objectReferenceParameter));
 }
 
-// An animator's root motion, update and culling modes, and a controller whose states are stored by their
-// paths, as scripts compare them.
-TEST(AnimatorDescription, AnimatorModesAndStatePathsReadBack)
-{
-    const char* const text =
-        "gameobject Hero\n"
-        "  animator Skeleton Brain rootmotion false update physics culling 0\n"
-        "gameobject Arm\n"
-        "  parent Hero\n"
-        "avatar Skeleton\n"
-        "  skeleton Hero Arm\n"
-        "animatorclip Up\n"
-        "  length 1\n"
-        "  rotation Arm 0 0 0 0\n"
-        "  rotation Arm 1 90 0 0\n"
-        "animatorcontroller Brain\n"
-        "  statenames path\n"
-        "  layer \"Base Layer\"\n"
-        "  state Idle clip Up\n"
-        "  state Loco.Walk clip Up\n";
-    WrittenLevel level(text);
-    ASSERT_TRUE(level.Written()) << level.Error();
-    Animator* animator = level.Find<Animator>("Hero");
-    ASSERT_NE(nullptr, animator);
-    EXPECT_FALSE(animator->GetApplyRootMotion());
-    EXPECT_TRUE(animator->GetAnimatePhysics());
-    EXPECT_EQ(0, animator->GetCullingMode());
-    AnimatorController* controller = level.Find<AnimatorController>("Brain");
-    ASSERT_TRUE(controller != nullptr && controller->GetAsset() != nullptr);
-    const gaitrix::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
-    ASSERT_EQ(2u, machine.m_StateConstantCount);
-    EXPECT_EQ(processCRC32("Base Layer.Idle"), machine.m_StateConstantArray[0]->m_ID);
-    EXPECT_EQ(processCRC32("Base Layer.Loco.Walk"), machine.m_StateConstantArray[1]->m_ID);
-    EXPECT_EQ("Base Layer.Idle", controller->StringFromID(processCRC32("Base Layer.Idle")));
-}
+// ---- Made clips played
 
 // A made clip binds the object's rotation curves, and an animator playing a made controller turns the
 // object as the keys say; a bool condition switches the state. The clip turns "Arm" about x to 90
@@ -896,6 +911,8 @@ TEST(AnimatorDescription, MadeClipAndControllerPlayOnAnAnimator)
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         DestroySingleObject(*it);
 }
+
+// ---- Refused lines
 
 TEST(AnimatorDescription, RefusesBadLinesNamingTheLine)
 {
