@@ -159,25 +159,10 @@ struct ReferenceModel
             ++index;
         const aiMesh& mesh = *scene->mMeshes[index];
         std::vector<aiVector3D> vertices(mesh.mVertices, mesh.mVertices + mesh.mNumVertices);
-        const aiAnimation& take = *scene->mAnimations[0];
-        const double ticks = seconds * (take.mTicksPerSecond > 0 ? take.mTicksPerSecond : 25.0);
-        for (unsigned c = 0; c < take.mNumMorphMeshChannels; ++c)
-        {
-            const aiMeshMorphAnim& channel = *take.mMorphMeshChannels[c];
-            unsigned k = 0;
-            while (k + 1 < channel.mNumKeys && channel.mKeys[k + 1].mTime <= ticks)
-                ++k;
-            const aiMeshMorphKey& a = channel.mKeys[k];
-            const aiMeshMorphKey& b = channel.mKeys[std::min(k + 1, channel.mNumKeys - 1)];
-            const double t = b.mTime > a.mTime ? std::clamp((ticks - a.mTime) / (b.mTime - a.mTime), 0.0, 1.0) : 0.0;
-            for (unsigned i = 0; i < a.mNumValuesAndWeights; ++i)
-            {
-                const double weight = a.mWeights[i] + (b.mWeights[i] - a.mWeights[i]) * t;
-                const aiAnimMesh& target = *mesh.mAnimMeshes[a.mValues[i]];
-                for (unsigned v = 0; v < mesh.mNumVertices; ++v)
-                    vertices[v] += (target.mVertices[v] - mesh.mVertices[v]) * ai_real(weight);
-            }
-        }
+        const std::vector<double> morph = MorphWeights(seconds);
+        for (unsigned s = 0; s < mesh.mNumAnimMeshes && s < morph.size(); ++s)
+            for (unsigned v = 0; v < mesh.mNumVertices; ++v)
+                vertices[v] += (mesh.mAnimMeshes[s]->mVertices[v] - mesh.mVertices[v]) * ai_real(morph[s]);
         const aiMatrix4x4 own = Global(NodeOf(scene->mRootNode, index), seconds);
         std::vector<aiVector3D> out(mesh.mNumVertices, aiVector3D(0, 0, 0));
         std::vector<float> weights(mesh.mNumVertices, 0.0F);
