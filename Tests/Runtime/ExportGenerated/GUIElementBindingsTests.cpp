@@ -236,6 +236,22 @@ TEST_F(GUIElementBindings, FontCreationGlyphsAndMaterial)
     EXPECT_TRUE(font->GetCharacterRects().empty());
 }
 
+TEST_F(GUIElementBindings, AFontNamedAfterAnInstalledFamilyIsADynamicFontOfIt)
+{
+    MonoString* name = mono_string_new(mono_domain_get(), "DejaVu Sans");
+    MonoObject* fontWrapper = CallScript("GUIElementScripts", "MakeFont", { name });
+    ASSERT_NE(nullptr, fontWrapper);
+    Font* font = static_cast<Font*>(GetCachedPtrFromScriptingWrapper(fontWrapper));
+    ASSERT_NE(nullptr, font);
+    m_Ids.push_back(font->GetInstanceID());
+    if (Object* texture = font->GetTexture())
+        m_Ids.push_back(texture->GetInstanceID());
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(std::vector<std::string>{"DejaVu Sans"}, font->GetFontNames());
+    EXPECT_EQ("DejaVu Sans", std::string(font->GetName()));
+    EXPECT_NE(nullptr, static_cast<Object*>(font->GetTexture()));
+}
+
 TEST_F(GUIElementBindings, FontNamesOfADynamicFont)
 {
     Font* font = MakeAsset<Font>("dynamic");
