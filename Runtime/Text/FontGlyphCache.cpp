@@ -6,6 +6,7 @@
 #include "Runtime/Text/Font.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -332,7 +334,13 @@ bool Font::CacheFontForText(const UTF16* characters, int length, int size, unsig
     if (!IsDynamic())
         return true;
     if (dynamic_pptr_cast<Texture*>(m_Texture) == nullptr && !ResetCachedTexture())
+    {
+        // Without a glyph texture nothing of its text can show: said once per font, not per text.
+        static std::set<int> s_Reported;
+        if (dynamic_pptr_cast<Texture*>(m_Texture) == nullptr && s_Reported.insert(GetInstanceID()).second)
+            ErrorStringObject(Format("Font '%s' is a dynamic font without a glyph texture: its text is not drawn", GetName()), this);
         return false;
+    }
 
     int largestSize = 0;
     bool hasExtra = false;

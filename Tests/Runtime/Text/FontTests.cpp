@@ -389,6 +389,22 @@ TEST(FontQueries, NamesBelongToDynamicFonts)
     EXPECT_FALSE(font->HasCharacter(31));
 }
 
+TEST(FontQueries, ADynamicFontWithoutAGlyphTextureSaysOnceThatItDrawsNothing)
+{
+    TextObjects objects;
+    Font* font = objects.Track(CreateObjectFromCode<Font>());
+    font->SetName("Bare");
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontNames({"DejaVu Sans"});
+    const UTF16 text[] = {'H', 'i'};
+    LogCapture log;
+    EXPECT_FALSE(font->CacheFontForText(text, 2, 12, 0, TextFormatChanges()));
+    EXPECT_FALSE(font->CacheFontForText(text, 2, 20, 0, TextFormatChanges()));
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_EQ("Font 'Bare' is a dynamic font without a glyph texture: its text is not drawn", log.Messages()[0]);
+    EXPECT_EQ(0.0F, font->GetCharacterWidth('H', 12, 0));
+}
+
 TEST(FontStorage, TypeDescriptionNamesEveryFieldWithItsFlags)
 {
     TextObjects objects;
