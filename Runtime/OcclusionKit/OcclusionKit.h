@@ -2,11 +2,11 @@
 // The occlusion kit: loads a level's baked visibility data (a block the engine treats as opaque) and
 // answers camera visibility queries on it. The scene and culling reach it through exactly these
 // operations; the kit installed with SetOcclusionKit stands behind them. The player's own kit reads the
-// cell visibility blocks of OcclusionData.h (made by OcclusionBaker.h): the level's view volumes cut into
-// cells, each with the baked objects and cells seen from it and those seen only while certain portal gates
-// stand open. A query looks up the cells the camera's near plane lies in: cheap (a few bit-vector ORs and
-// one pass over the objects' bits), with no allocation after the query is made. The kit depends on the core
-// alone.
+// cell visibility blocks of CellVisibilityData.h (made by CellVisibilityBaker.h): the level's view volumes
+// cut into cells, each with the baked objects and cells seen from it and those seen only while certain
+// portal gates stand open. A query looks up the cells the camera's near plane lies in: cheap (a few
+// bit-vector ORs and one pass over the objects' bits), with no allocation after the query is made. The
+// kit depends on the core alone.
 //
 // Memory: loaded data is owned by whoever loaded it and freed with FreeData; queries by whoever created
 // them (DestroyQuery). A visibility region lives inside kOcclusionRegionBytes of caller memory: the kit
