@@ -75,25 +75,6 @@ protected:
     PythonScriptRun m_Run;
 };
 
-// All the bytes of a compressed bundle handed to a web stream, decompressed before it is mounted.
-class FedStream
-{
-public:
-    explicit FedStream(const std::vector<uint8_t>& bytes) : m_Stream(new NerinWebStream(nullptr, 0, 0))
-    {
-        m_Stream->Retain();
-        m_Stream->FeedDownloadData(bytes.data(), bytes.size(), true);
-        m_Stream->WaitForThreadDecompression();
-    }
-    ~FedStream() { m_Stream->Release(); }
-    FedStream(const FedStream&) = delete;
-    FedStream& operator=(const FedStream&) = delete;
-    NerinWebStream* Get() const { return m_Stream; }
-
-private:
-    NerinWebStream* m_Stream;
-};
-
 // The bundle's crate by its name and its key, its main asset, its material by name, and the crate's
 // behaviour with its script asset.
 void ExpectProps(AssetBundle& bundle)
