@@ -12,14 +12,14 @@ WindowedLevelRun PlayWindowedLevel(PlayerSandbox& sandbox, const std::string& di
     for (const char* shader : {"Diffuse.shader", "VertexLit.shader"})
         fs::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/" + shader, sandbox.Root() + "/" + shader, fs::copy_options::overwrite_existing,
                       error);
+    // The assemblies first: the writer looks for the assembly of every script line.
+    if (!AddAssemblies(sandbox))
+        return result;
     result.written = sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + sceneFile,
                                                       "sharedassets0.assets=", "--resolution-dialog", "0"},
                                              &result.writerOutput);
-    if (!result.written || !AddAssemblies(sandbox))
-    {
-        result.written = false;
+    if (!result.written)
         return result;
-    }
     fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive | fs::copy_options::overwrite_existing,
              error);
     const std::string log = sandbox.Root() + "/run.log";
