@@ -1,5 +1,13 @@
 #include "Runtime/Audio/AudioSource.h"
 
+// Sections:
+//   Settings
+//   Groups
+//   Playback
+//   Positions
+//   Per-frame update
+//   Life cycle
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

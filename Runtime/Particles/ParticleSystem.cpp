@@ -1,5 +1,12 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
+// Sections:
+//   Playback
+//   Particles from scripts
+//   Settings from scripts
+//   The frame stages
+//   Sub-emitters
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -229,6 +236,8 @@ void ParticleSystem::Deactivate(DeactivateOperation operation)
     RemoveFromManager();
 }
 
+// ---- Playback
+
 void ParticleSystem::Play(bool autoPrewarm)
 {
     if (!IsGameObjectActive() || m_State->isSubEmitter)
@@ -322,6 +331,8 @@ void ParticleSystem::AllocateAllStructuresOfArrays()
     }
 }
 
+// ---- Particles from scripts
+
 void ParticleSystem::GetParticlesExternal(ParticleSystemParticle* records, size_t count)
 {
     AllocateAllStructuresOfArrays();
@@ -412,6 +423,8 @@ ParticleSystem* ParticleSystem::GetRegistered(size_t index)
 {
     return ParticleSystemFrame::Systems()[index];
 }
+
+// ---- Settings from scripts
 
 namespace
 {

@@ -66,6 +66,13 @@ shared, so runs are niced and two run at a time by default.
   --replay <findings/NNN>   runs the player once on a kept finding and prints its classification.
 """
 
+# Sections:
+#   Serialized files
+#   Runs
+#   Kinds of case
+#   The fuzz game
+#   The drawing level
+
 import argparse
 import collections
 import concurrent.futures
@@ -1210,6 +1217,8 @@ def main():
             args.server.shutdown()
         shutil.rmtree(args.work, ignore_errors=True)
 
+
+# ---- The drawing level
 
 # A level of every drawing class the player has, for a game that quits by itself after a few frames:
 # the sample game's managers, assemblies and player script, with more to draw.

@@ -1,3 +1,11 @@
+// Sections:
+//   The forward base pass
+//   The forward pass of each further light
+//   The deferred base pass
+//   The deferred final pass
+//   The shadow caster
+//   The shadow collector
+//   The vertex-lit path
 Shader "Diffuse" {
 Properties {
 	_Color ("Main Color", Color) = (1,1,1,1)
@@ -16,6 +24,7 @@ Properties {
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
+	// ---- The forward base pass
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardBase" }
@@ -793,6 +802,7 @@ void main() {
     }
 		}
 	}
+	// ---- The forward pass of each further light
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardAdd" }
@@ -1089,6 +1099,7 @@ uniform sampler2D _ShadowMapTexture;
 #endif
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
@@ -1130,7 +1141,7 @@ void main() {
 #endif
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
-  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
 }
@@ -1169,6 +1180,7 @@ uniform sampler2D _ShadowMapTexture;
 #endif
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
@@ -1210,7 +1222,7 @@ void main() {
 #endif
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
-  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
 }
@@ -1248,6 +1260,7 @@ uniform sampler2D _ShadowMapTexture;
 #endif
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
@@ -1289,7 +1302,7 @@ void main() {
 #endif
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
-  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
 }
@@ -1298,6 +1311,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred base pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassBase" }
@@ -1322,6 +1336,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred final pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassFinal" }
@@ -1612,6 +1627,7 @@ void main() {
     }
 		}
 	}
+	// ---- The shadow caster
 	Pass {
       Name "ShadowCaster"
       Tags { "LIGHTMODE" = "SHADOWCASTER" }
@@ -1666,6 +1682,7 @@ void main() {
     }
       }
     }
+    // ---- The shadow collector
     Pass {
       Name "ShadowCollector"
       Tags { "LIGHTMODE" = "SHADOWCOLLECTOR" }
@@ -1698,6 +1715,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1709,7 +1727,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -1742,6 +1760,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1753,7 +1772,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -1786,6 +1805,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1801,7 +1821,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -1834,6 +1854,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1849,7 +1870,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -1859,6 +1880,7 @@ void main() {
       }
     }
 }
+// ---- The vertex-lit path
 // Per-vertex lighting for the vertex-lit path; lightmapped objects take twice their lightmap's colour.
 SubShader {
 	Tags { "RenderType" = "Opaque" }

@@ -95,6 +95,11 @@ namespace
             out[i] = in[i] + 0.125F;
         return kAudioKitOk;
     }
+    int PassThrough(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
+    {
+        std::memcpy(out, in, sizeof(float) * length * unsigned(inChannels));
+        return kAudioKitOk;
+    }
 }
 
 TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpolation)
@@ -574,6 +579,57 @@ TEST(AudioKitMixer, AResampledSoundsEndIsTheSameDecodedAsReadInPlace)
         }
 }
 
+// A channel's position is set and read in frames or in milliseconds of its sound's rate; a position at or
+// past the sound's end is refused and leaves the position as it was.
+TEST(AudioKitMixer, PositionsInFramesAndMillisecondsAndNoneAtTheEnd)
+{
+    MixerFixture mixer;
+    AudioKitChannel channel = mixer.Play(mixer.MakeSound(std::vector<float>(8000, 0.25F), 8000), true);
+    struct Step { unsigned position; uint32_t unit; int result; unsigned frames; unsigned milliseconds; };
+    const Step steps[] = {
+        {500, kAudioKitTimeUnitMs, kAudioKitOk, 4000, 500},
+        {7999, kAudioKitTimeUnitPcm, kAudioKitOk, 7999, 999},
+        {8000, kAudioKitTimeUnitPcm, kAudioKitErrInvalidPosition, 7999, 999},
+        {1000, kAudioKitTimeUnitMs, kAudioKitErrInvalidPosition, 7999, 999},
+        {250, kAudioKitTimeUnitMs, kAudioKitOk, 2000, 250},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(testing::Message() << s.position << (s.unit == kAudioKitTimeUnitMs ? " ms" : " frames"));
+        EXPECT_EQ(mixer.system->ChannelSetPosition(channel, s.position, s.unit), s.result);
+        unsigned frames = 0, milliseconds = 0;
+        ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &frames, kAudioKitTimeUnitPcm), kAudioKitOk);
+        ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &milliseconds, kAudioKitTimeUnitMs), kAudioKitOk);
+        EXPECT_EQ(frames, s.frames);
+        EXPECT_EQ(milliseconds, s.milliseconds);
+    }
+}
+
+// A streamed sound set to loop after it started plays on past its end, counting from 0 again.
+TEST(AudioKitMixer, AStreamSetToLoopWhilePlayingWrapsAtItsEnd)
+{
+    for (const bool loop : {false, true})
+    {
+        SCOPED_TRACE(loop ? "set to loop" : "left alone");
+        MixerFixture mixer;
+        int rate = 0;
+        mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+        AudioKitChannel channel = mixer.Play(mixer.MakeSound(Ramp(1500, 0.5F), rate, kAudioKitCreateStream));
+        if (loop)
+            ASSERT_EQ(mixer.system->ChannelSetMode(channel, kAudioKitLoopNormal), kAudioKitOk);
+        ASSERT_EQ(mixer.system->MixOutputBlocks(3), kAudioKitOk);
+        unsigned position = 0;
+        const int result = mixer.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm);
+        if (loop)
+        {
+            ASSERT_EQ(result, kAudioKitOk);
+            EXPECT_EQ(position, unsigned(3 * kBlock % 1500));
+        }
+        else
+            EXPECT_EQ(result, kAudioKitErrInvalidHandle);
+    }
+}
+
 // A muted channel is silent and plays on: unmuted, it sounds from where it has got to.
 TEST(AudioKitMixer, AMutedChannelIsSilentAndPlaysOn)
 {
@@ -819,6 +875,46 @@ TEST(AudioKitMixer, AChannelsSignalReadsAsWhatItPlayedAfterManyBlocksAndAfterIts
             peak = std::max(peak, std::fabs(last[size_t(j)]));
         }
         EXPECT_GT(peak, 0.3F);
+    }
+}
+
+TEST(AudioKitMixer, AChannelsSignalLeavesOutTheVolumesOfTheGroupsOnItsWay)
+{
+    // A channel at volume 0.8 in a group below one at volume 0.5 (as a source's groups hang below the
+    // group of the global volume), with and without a unit on its own group: its signal is the sound
+    // times 0.8 either way, and only the output carries the 0.5.
+    for (bool unitOnGroup : {false, true})
+    {
+        MixerFixture f;
+        AudioKitChannelGroup master, volumeGroup, own;
+        ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+        ASSERT_EQ(f.system->CreateChannelGroup("volume", &volumeGroup), kAudioKitOk);
+        ASSERT_EQ(f.system->CreateChannelGroup("own", &own), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupAddGroup(master, volumeGroup), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupAddGroup(volumeGroup, own), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupSetVolume(volumeGroup, 0.5F), kAudioKitOk);
+        AudioKitDSPDescription description;
+        description.read = &PassThrough;
+        AudioKitDSP unit;
+        ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
+        if (unitOnGroup)
+            ASSERT_EQ(f.system->ChannelGroupAddDSP(own, unit), kAudioKitOk);
+        const std::vector<float> ramp = Ramp(8192, 0.5F);
+        const AudioKitChannel channel = f.Play(f.MakeSound(ramp, 48000), true);
+        ASSERT_EQ(f.system->ChannelSetChannelGroup(channel, own), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetVolume(channel, 0.8F), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
+        ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+        std::vector<float> wave(1024, 7.0F);
+        ASSERT_EQ(f.system->ChannelGetWaveData(channel, wave.data(), 1024, 0), kAudioKitOk);
+        const std::vector<float> mixed = f.Finish();
+        ASSERT_EQ(mixed.size(), size_t(2 * kBlock * 2));
+        for (int i = 0; i < 1024; ++i)
+        {
+            const size_t frame = size_t(2 * kBlock - 1024 + i);
+            ASSERT_FLOAT_EQ(wave[size_t(i)], 0.8F * ramp[frame]) << "unit " << unitOnGroup << " frame " << i;
+            ASSERT_NEAR(mixed[frame * 2], 0.5F * wave[size_t(i)], 1e-6) << "unit " << unitOnGroup << " frame " << i;
+        }
     }
 }
 

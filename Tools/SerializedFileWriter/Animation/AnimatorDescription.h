@@ -124,6 +124,8 @@ struct SceneAnimatorControllerDescription
     std::string name;
     std::vector<SceneAnimatorParameter> parameters;
     std::vector<SceneAnimatorLayer> layers;
+    // A state's stored name (the hash scripts compare) is its path, "<layer>.<state>", rather than its name.
+    bool statePathNames = false;
 };
 
 // A child of a blend tree node: a clip (a leaf) or another node of the tree.
@@ -163,6 +165,9 @@ struct SceneAnimatorClipKey
     float time = 0.0F;
     // Euler angles in degrees for a rotation, else the position or the scale.
     float value[3] = {0.0F, 0.0F, 0.0F};
+    // A rotation given as a quaternion (x, y, z, w) in place of the Euler angles, as imported models give them.
+    bool hasQuaternion = false;
+    float quaternion[4] = {0.0F, 0.0F, 0.0F, 1.0F};
 };
 
 struct SceneAnimatorClipDescription
@@ -181,6 +186,8 @@ struct SceneAnimatorClipDescription
     float cycleOffset = 0.0F;
     // The humanoid avatar of the description whose muscles the clip stores; generic when empty.
     std::string humanoid;
+    // Samples a second of the dense clip; 0 for the default, 30 (an imported take samples at its keys' rate).
+    float sampleRate = 0.0F;
 };
 
 // The Animator of a described game object (none while the avatar's name is empty).
@@ -189,6 +196,9 @@ struct SceneAnimatorDescription
     std::string avatar;
     std::string controller;
     int cullingMode = 1;
+    // The animator moves its game object by the clips' root motion; it animates in the physics steps.
+    bool applyRootMotion = true;
+    bool animatePhysics = false;
 };
 
 // The description's animator assets, each kind in the order described.

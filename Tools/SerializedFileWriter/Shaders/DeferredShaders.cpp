@@ -23,6 +23,10 @@ const char* const kLightingVertex = "#ifdef VERTEX\n"
                                     "}\n"
                                     "#endif\n";
 
+// What a shadow fades out with: the view depth, or the distance from the shadow range's centre when the
+// range is a sphere (the stable fit).
+const char* const kShadowFadeDistance = "mix(eye, distance(world.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w)";
+
 // The shadow a light's pass reads: none, the screen-space texture of a directional light, a spot light's
 // depth map (compared by hand or by the sampler), or a point light's cube map of encoded distances.
 enum class LightShadow
@@ -85,7 +89,7 @@ std::string MapShadow(LightShadow shadow, bool soft)
             text += "  float lit = " + ShadowTap(shadow, "sc") + ";\n";
     }
     text += "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
-            "  atten *= clamp(shadow + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n";
+            "  atten *= clamp(shadow + clamp(" + std::string(kShadowFadeDistance) + " * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n";
     return text;
 }
 
@@ -111,8 +115,8 @@ std::string LightingFragment(const std::string& lightType, LightShadow shadow, b
                 "uniform vec4 _ShadowOffsets3;\n";
     if (shadow == LightShadow::Cube)
         text += "uniform vec4 _LightPositionRange;\n";
-    if (shadow != LightShadow::None && shadow != LightShadow::Screen)
-        text += "uniform vec4 _LightShadowData;\n";
+    if (shadow != LightShadow::None)
+        text += "uniform vec4 _LightShadowData;\nuniform vec4 nerin_ShadowFadeCenterAndType;\n";
     text += lightType == "POINT_COOKIE" ? "uniform samplerCube _LightTexture0;\n" : "uniform sampler2D _LightTexture0;\n";
     text += "varying vec3 xlv_Ray;\n"
             "varying float xlv_Shape;\n"
@@ -144,8 +148,10 @@ std::string LightingFragment(const std::string& lightType, LightShadow shadow, b
         if (lightType == "POINT_COOKIE")
             text += "  atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;\n";
     }
+    // The screen-space shadows are collected unfaded: they fade out here, as the maps' shadows do.
     if (shadow == LightShadow::Screen)
-        text += "  atten *= texture2D(_ShadowMapTexture, uv).r;\n";
+        text += "  atten *= clamp(texture2D(_ShadowMapTexture, uv).r + clamp(" + std::string(kShadowFadeDistance) +
+                " * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n";
     else if (shadow != LightShadow::None)
         text += MapShadow(shadow, soft);
     text += "  vec3 light = _LightColor.rgb * max(0.0, dot(n, l)) * atten;\n";
@@ -205,39 +211,70 @@ std::string GetPrePassLightingShaderText()
     return text;
 }
 
+namespace
+{
+// The screen-space shadow of a directional light: each pixel's world position, rebuilt from the depth
+// texture, is looked up in the cascade that holds it, chosen by view depth between the split distances, or
+// with SHADOWS_SPLIT_SPHERES by the first split sphere it lies in.
+std::string CollectShadowsProgram(bool splitSpheres)
+{
+    std::string glsl = "#ifdef VERTEX\n"
+                       "varying vec3 xlv_Ray;\n"
+                       "varying vec2 xlv_UV;\n"
+                       "void main() {\n"
+                       "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
+                       "  xlv_Ray = gl_Normal;\n"
+                       "  xlv_UV = gl_MultiTexCoord0.xy;\n"
+                       "}\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "uniform sampler2D _CameraDepthTexture;\n"
+                       "uniform sampler2D _ShadowMapTexture;\n"
+                       "uniform vec4 _ZBufferParams;\n"
+                       "uniform mat4 _CameraToWorld;\n"
+                       "uniform mat4 _World2Shadow;\n"
+                       "uniform mat4 _World2Shadow1;\n"
+                       "uniform mat4 _World2Shadow2;\n"
+                       "uniform mat4 _World2Shadow3;\n"
+                       "uniform vec4 _LightShadowData;\n"
+                       "uniform vec4 nerin_ShadowFadeCenterAndType;\n";
+    glsl += splitSpheres ? "uniform vec4 nerin_ShadowSplitSpheres0;\n"
+                           "uniform vec4 nerin_ShadowSplitSpheres1;\n"
+                           "uniform vec4 nerin_ShadowSplitSpheres2;\n"
+                           "uniform vec4 nerin_ShadowSplitSpheres3;\n"
+                           "uniform vec4 nerin_ShadowSplitSqRadii;\n"
+                         : "uniform vec4 _LightSplitsNear;\n"
+                           "uniform vec4 _LightSplitsFar;\n";
+    glsl += "varying vec3 xlv_Ray;\n"
+            "varying vec2 xlv_UV;\n"
+            "void main() {\n"
+            "  float depth = texture2D(_CameraDepthTexture, xlv_UV).r;\n"
+            "  float eye = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);\n"
+            "  vec3 ray = vec3(xlv_Ray.xy, -abs(xlv_Ray.z));\n"
+            "  vec3 view = ray * (eye / -ray.z);\n"
+            "  vec4 world = _CameraToWorld * vec4(view.x, view.y, -view.z, 1.0);\n";
+    glsl += splitSpheres ? "  vec3 d0 = world.xyz - nerin_ShadowSplitSpheres0.xyz;\n"
+                           "  vec3 d1 = world.xyz - nerin_ShadowSplitSpheres1.xyz;\n"
+                           "  vec3 d2 = world.xyz - nerin_ShadowSplitSpheres2.xyz;\n"
+                           "  vec3 d3 = world.xyz - nerin_ShadowSplitSpheres3.xyz;\n"
+                           "  vec4 w = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), nerin_ShadowSplitSqRadii));\n"
+                           "  w.yzw = clamp(w.yzw - w.xyz, 0.0, 1.0);\n"
+                         : "  vec4 z = vec4(eye);\n"
+                           "  vec4 w = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));\n";
+    glsl += "  vec4 coord = (_World2Shadow * world) * w.x + (_World2Shadow1 * world) * w.y + (_World2Shadow2 * world) * w.z +\n"
+            "               (_World2Shadow3 * world) * w.w;\n"
+            "  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n"
+            "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
+            "  shadow = clamp(shadow + clamp(" + std::string(kShadowFadeDistance) + " * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
+            "  gl_FragColor = vec4(shadow, 1.0, 1.0, 1.0);\n"
+            "}\n"
+            "#endif\n";
+    return glsl;
+}
+} // namespace
+
 std::string GetPrePassCollectShadowsShaderText()
 {
-    const std::string glsl = "#ifdef VERTEX\n"
-                             "varying vec3 xlv_Ray;\n"
-                             "varying vec2 xlv_UV;\n"
-                             "void main() {\n"
-                             "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
-                             "  xlv_Ray = gl_Normal;\n"
-                             "  xlv_UV = gl_MultiTexCoord0.xy;\n"
-                             "}\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _CameraDepthTexture;\n"
-                             "uniform sampler2D _ShadowMapTexture;\n"
-                             "uniform vec4 _ZBufferParams;\n"
-                             "uniform mat4 _CameraToWorld;\n"
-                             "uniform mat4 _World2Shadow;\n"
-                             "uniform vec4 _LightShadowData;\n"
-                             "varying vec3 xlv_Ray;\n"
-                             "varying vec2 xlv_UV;\n"
-                             "void main() {\n"
-                             "  float depth = texture2D(_CameraDepthTexture, xlv_UV).r;\n"
-                             "  float eye = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);\n"
-                             "  vec3 ray = vec3(xlv_Ray.xy, -abs(xlv_Ray.z));\n"
-            "  vec3 view = ray * (eye / -ray.z);\n"
-                             "  vec4 world = _CameraToWorld * vec4(view.x, view.y, -view.z, 1.0);\n"
-                             "  vec4 coord = _World2Shadow * world;\n"
-                             "  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n"
-                             "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
-                             "  shadow = clamp(shadow + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
-                             "  gl_FragColor = vec4(shadow, 1.0, 1.0, 1.0);\n"
-                             "}\n"
-                             "#endif\n";
     return "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n"
            "  Properties { _ShadowMapTexture (\"\", 2D) = \"white\" {} }\n"
            "  SubShader {\n"
@@ -245,7 +282,7 @@ std::string GetPrePassCollectShadowsShaderText()
            "      ZTest Always Cull Off ZWrite Off\n"
            "      Fog { Mode Off }\n"
            "      Program \"vp\" {\n" +
-           DeferredShadersSubProgram("", glsl) +
+           DeferredShadersSubProgram("", CollectShadowsProgram(false)) + DeferredShadersSubProgram("\"SHADOWS_SPLIT_SPHERES\"", CollectShadowsProgram(true)) +
            "      }\n"
            "    }\n"
            "  }\n"

@@ -112,6 +112,8 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     {
         std::string kind;
         words >> kind;
+        if (kind == "file")
+            return ParseTerrainHeightsFile(words, out.images, reason);
         const int counts[] = {1, 3, 4};
         const char* const names[] = {"flat", "slope", "wave"};
         for (int k = 0; k < 3; ++k)
@@ -126,7 +128,7 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
                 return reason = "heights " + kind + " takes " + std::to_string(counts[k]) + " numbers", false;
             return true;
         }
-        return reason = "heights are flat, slope or wave", false;
+        return reason = "heights are flat, slope, wave or file", false;
     }
     if (keyword == "alphamapresolution" || keyword == "basemapresolution")
     {
@@ -199,10 +201,21 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     if (keyword == "tree")
     {
         SceneTreeDescription tree;
+        // Without its height (five numbers before the colour, not six) the tree stands on the ground.
+        std::vector<std::string> given;
+        for (std::string word; words >> word;)
+            given.push_back(word);
+        tree.onGround = given.size() == 5 || given.size() == 9;
+        std::string rest;
+        for (size_t i = 0; i < given.size(); ++i)
+            rest += (i == 0 ? "" : " ") + given[i] + (tree.onGround && i == 0 ? " 0" : "");
+        words.clear();
+        words.str(rest);
         if (!ReadDescriptionNumber(words, tree.position.x) || !ReadDescriptionNumber(words, tree.position.y) || !ReadDescriptionNumber(words, tree.position.z) ||
             !ReadDescriptionNumber(words, tree.widthScale) || !ReadDescriptionNumber(words, tree.heightScale) ||
             !ReadTerrainInt(words, 0, int(out.treePrototypeBendFactors.size()) - 1, tree.prototype))
-            return reason = "tree needs a position x y z, a width and height scale and a tree prototype listed before it", false;
+            return reason = "tree needs a position x [y] z (without y on the ground), a width and height scale and a tree prototype listed before it",
+                   false;
         int rgba[4];
         int count = 0;
         while (count < 4 && ReadTerrainInt(words, 0, 255, rgba[count]))
@@ -311,6 +324,8 @@ std::vector<float> PaintedWeights(const SceneTerrainDataDescription& description
     std::vector<float> weights(size_t(resolution) * size_t(resolution) * layers, 0.0F);
     for (size_t t = 0; t < weights.size(); t += layers)
         weights[t] = 1.0F;
+    if (description.images.splatWeights.size() == weights.size())
+        weights = description.images.splatWeights;
     for (const SceneSplatPaint& paint : description.paints)
         for (int row = 0; row < resolution; ++row)
             for (int column = 0; column < resolution; ++column)
@@ -396,6 +411,8 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
         for (int z = 0; z < side; ++z)
             for (int x = 0; x < side; ++x)
                 values[size_t(z) * size_t(side) + size_t(x)] = float(description.heights.At(double(x) / (side - 1), double(z) / (side - 1)));
+        if (description.images.heightSide == side)
+            values = description.images.heightValues;
         heightmap.SetSize(description.size);
         heightmap.SetHeights(0, 0, side, side, values.data(), false);
 
@@ -453,6 +470,15 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
                         if (layer.region.Contains((x + 0.5) / detailSide, (y + 0.5) / detailSide))
                             counts[size_t(y) * size_t(detailSide) + size_t(x)] = layer.count;
                 details.SetLayer(0, 0, detailSide, detailSide, layer.prototype, counts.data());
+            }
+            for (size_t m = 0; m < description.images.detailmaps.size() && m < description.images.detailCounts.size(); ++m)
+            {
+                const std::vector<int>& mapped = description.images.detailCounts[m];
+                if (mapped.size() != size_t(detailSide) * size_t(detailSide))
+                    return error = "the detail map " + description.images.detailmaps[m].file + " of the terrain data \"" + description.name +
+                                   "\" is not the detail map's size, " + std::to_string(detailSide) + " a side",
+                           false;
+                details.SetLayer(0, 0, detailSide, detailSide, description.images.detailmaps[m].prototype, mapped.data());
             }
         }
         TreeDatabase& trees = data->GetTreeDatabase();
@@ -744,12 +770,16 @@ bool ParseTerrainDataSetting(SceneParseContext& context, SceneLine& line, std::s
 
 bool WriteTerrainData(SceneWriteContext& context, std::string& error)
 {
-    const std::vector<SceneTerrainDataDescription>& terrains = context.assets.Part<SceneTerrainDataListDescription>().terrains;
+    // The images are read into a copy; the stored settings are the description's own, applied later.
+    const std::vector<SceneTerrainDataDescription>& described = context.assets.Part<SceneTerrainDataListDescription>().terrains;
+    std::vector<SceneTerrainDataDescription> terrains = described;
+    if (!ReadTerrainImages(terrains, context.target.descriptionFolder, error))
+        return false;
     const size_t first = context.target.assets.size();
     if (!AddTerrainDataToFile(terrains, context.file, context.target.assets, context.assetIDs["texture"], error))
         return false;
     const std::vector<Object*> made(context.target.assets.begin() + long(first), context.target.assets.end());
-    for (const SceneTerrainDataDescription& description : terrains)
+    for (const SceneTerrainDataDescription& description : described)
         if (TerrainData* data = FindNamed<TerrainData>(made, description.name))
             SetStoredFieldsOnceMade(context, *data, description.settings);
     return true;
@@ -778,10 +808,14 @@ const SceneAreaRegistration kTerrainArea({"terrain",
         {kSceneTopLevel, "terraindata", "<name>", "terrain data: a heightmap with its splat, detail and tree layers", ParseTerrainDataBlock},
         {"terraindata", "resolution", "<n>", "heightmap samples per side, adjusted to 16 x 2^k + 1 (default 33)", ParseTerrainDataLine},
         {"terraindata", "size", "<x> <y> <z>", "the terrain's width, full height and length (default 32 10 32)", ParseTerrainDataLine},
-        {"terraindata", "heights", "<flat <h> | slope <base> <du> <dv> | wave <base> <amplitude> <cycles u> <cycles v>>",
+        {"terraindata", "heights",
+         "<flat <h> | slope <base> <du> <dv> | wave <base> <amplitude> <cycles u> <cycles v> | file <path> [<width> <height>] [little|big]>",
          "every sample at h (0 to 1 of the full height; the default is flat 0); or base + du u + dv v at the normalised "
          "position (u along x, v along z); or base + amplitude sin(2 pi cycles-u u) cos(2 pi cycles-v v) (each computed in "
-         "double precision, stored as the sample round(h x 32766), clamped to 0..32766)",
+         "double precision, stored as the sample round(h x 32766), clamped to 0..32766); or the samples of a heightmap file, "
+         "h its sample over 65535: a 16-bit grey PNG (an 8-bit one is scaled), or a RAW file of 16-bit samples (.raw, .r16; "
+         "its size square unless given, little-endian unless big), its top row the terrain's far edge, square, 33, 65, 129, "
+         "257, 513, 1025, 2049 or 4097 a side, which sets the resolution",
          ParseTerrainDataLine},
         {"terraindata", "alphamapresolution", "<n>", "the splat maps' resolution (default 512)", ParseTerrainDataLine},
         {"terraindata", "basemapresolution", "<n>", "the base map's resolution (default 512)", ParseTerrainDataLine},
@@ -814,9 +848,9 @@ const SceneAreaRegistration kTerrainArea({"terrain",
          "a tree prototype (bend factor 1 by default) drawn as a game object of the description (its mesh filter and mesh "
          "renderer), or without a prefab",
          ParseTerrainDataLine},
-        {"terraindata", "tree", "<x> <y> <z> <width scale> <height scale> <prototype> [<r> <g> <b> <a>]",
-         "a tree at a normalised position (0 to 1 along each axis) of a prototype listed before it, with its colour bytes "
-         "(default white) and a white lightmap colour",
+        {"terraindata", "tree", "<x> [<y>] <z> <width scale> <height scale> <prototype> [<r> <g> <b> <a>]",
+         "a tree at a normalised position (0 to 1 along each axis; without y, standing on the ground of the heightmap there) "
+         "of a prototype listed before it, with its colour bytes (default white) and a white lightmap colour",
          ParseTerrainDataLine},
         {"terraindata", "trees", "<count> <seed>",
          "that many trees scattered over the terrain by a seeded generator, standing on the ground, of the prototypes in "
@@ -825,16 +859,16 @@ const SceneAreaRegistration kTerrainArea({"terrain",
         {kSceneGameObjectBlock, "windzone", "[<setting> <value>]...",
          "a wind zone with its defaults, changed by the settings given: mode (0 directional, 1 spherical), radius, main, "
          "turbulence, pulsemagnitude, pulsefrequency",
-         ParseWindZoneLine},
+         ParseWindZoneLine, "WindZone"},
         {kSceneGameObjectBlock, "terrain", "<terraindata> [<setting> <value>]...",
          "the engine's terrain component (\"NerinEngine.Terrain\" of \"NerinEngine.dll\") drawing a terrain data of the "
          "description, with its defaults changed by the settings given: treedistance, billboarddistance, crossfade, "
          "maxmeshtrees, detaildistance, detaildensity, pixelerror, basemapdistance, maxlod, castshadows (0 or 1), "
-         "lightmapindex; its stored fields give the script behaviour class a layout of its own, so its file goes without "
-         "type trees (--no-type-trees) when it holds other script behaviours",
+         "lightmapindex; its stored fields give the script behaviour class a layout of its own, so a file that holds other "
+         "script behaviours too is written without type trees (the player reads each behaviour by its class)",
          ParseTerrainComponentLine},
         {kSceneGameObjectBlock, "terraincollider", "<terraindata>", "a terrain collider of a terrain data of the description",
-         ParseTerrainComponentLine},
+         ParseTerrainComponentLine, "TerrainCollider"},
     },
     {
         {SceneWritePhase::Assets, 300, WriteTerrainData, nullptr},
