@@ -186,10 +186,23 @@ Texture2D* FindTexture(SceneWriteContext& context, ModelAssets& assets, const st
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(path, ignored))
         {
-            // Tools often store the path of the machine the model was made on: the file beside the model.
-            const std::string beside = PathIn(assets.folder, std::filesystem::path(file).filename().string());
+            // Tools often store the path of the machine the model was made on, in the case of a file
+            // system that ignores it: the file of that name beside the model, in any case.
+            const std::string name = std::filesystem::path(file).filename().string();
+            const std::string beside = PathIn(assets.folder, name);
             if (std::filesystem::is_regular_file(beside, ignored))
                 path = beside;
+            else
+                for (const auto& entry : std::filesystem::directory_iterator(assets.folder.empty() ? "." : assets.folder, ignored))
+                {
+                    const std::string candidate = entry.path().filename().string();
+                    if (candidate.size() == name.size() &&
+                        std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
+                    {
+                        path = entry.path().string();
+                        break;
+                    }
+                }
         }
         key = path;
         if (made.textures.count(key + (normalMap ? "|normal" : "")))

@@ -219,3 +219,24 @@ TEST(ModelDescription, AMeshPastThePlayersVertexLimitIsSplit)
     EXPECT_EQ(nullptr, material->GetTexture(Tintcraft::FastPropertyName("_MainTex")));
     EXPECT_NEAR(0.6F, material->GetSavedProperties().m_Colors.at(Tintcraft::FastPropertyName("_Color")).g, 1e-6F);
 }
+
+// A material's texture named by the path of the machine the model was made on, in another case: the file
+// of that name beside the model.
+TEST(ModelDescription, ATextureNamedByAnotherMachinesPathIsFoundBesideTheModel)
+{
+    TestFolder folder("nerin-model-texture-path");
+    std::ofstream(folder.Path("tile.obj")) << "mtllib tile.mtl\nusemtl Tile\nv 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n";
+    std::ofstream(folder.Path("tile.mtl")) << "newmtl Tile\nmap_Kd C:\\Art\\Textures\\WOOD.PNG\n";
+    ASSERT_EQ(0, std::system(("convert -size 8x8 xc:'rgb(120,80,40)' PNG24:" + ShellQuote(folder.Path("wood.png")) + " 2>/dev/null").c_str()));
+    std::vector<WrittenObject> written;
+    std::string error;
+    ASSERT_TRUE(Write("gameobject Tile\n  model tile.obj\n", folder, written, error)) << error;
+    ReadBackLevel level(folder.Path("Data"), written);
+    MeshRenderer* renderer = level.Find<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    Nerin::Material* material = renderer->GetMaterial(0);
+    ASSERT_NE(nullptr, material);
+    Texture2D* texture = dynamic_cast<Texture2D*>(material->GetTexture(Tintcraft::FastPropertyName("_MainTex")));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(8, texture->GetDataWidth());
+}
