@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "External/tintcraft/Library/FastPropertyName.h"
 #include "Runtime/Filters/Misc/MeshIntermediateRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
