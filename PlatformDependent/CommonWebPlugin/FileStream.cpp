@@ -75,20 +75,21 @@ namespace
         return available;
     }
 
-    // Takes size bytes of the budget unless that would pass the limit; the limit and the bytes in use
-    // for the refusal's text.
-    bool ReserveDecompressedMemory(uint64_t size, uint64_t& limit, uint64_t& inUse)
-    {
-        limit = GetMaximumDecompressedMemory();
-        inUse = s_DecompressedMemoryInUse.load(std::memory_order_relaxed);
-        do
-        {
-            if (inUse > limit || size > limit - inUse)
-                return false;
-        } while (!s_DecompressedMemoryInUse.compare_exchange_weak(inUse, inUse + size, std::memory_order_acq_rel));
-        return true;
-    }
 }
+
+bool ReserveDecompressedMemory(uint64_t size, uint64_t& limit, uint64_t& inUse)
+{
+    limit = GetMaximumDecompressedMemory();
+    inUse = s_DecompressedMemoryInUse.load(std::memory_order_relaxed);
+    do
+    {
+        if (inUse > limit || size > limit - inUse)
+            return false;
+    } while (!s_DecompressedMemoryInUse.compare_exchange_weak(inUse, inUse + size, std::memory_order_acq_rel));
+    return true;
+}
+
+void ReleaseDecompressedMemory(uint64_t bytes) { s_DecompressedMemoryInUse.fetch_sub(bytes, std::memory_order_acq_rel); }
 
 void SetMaximumDecompressedMemory(uint64_t bytes) { s_MaximumDecompressedMemory.store(bytes, std::memory_order_relaxed); }
 

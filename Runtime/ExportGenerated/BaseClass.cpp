@@ -1433,6 +1433,9 @@ static void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
 
 static void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr self)
 {
+    // The engine binds the instances it makes (on the loading thread too) before their constructor runs.
+    if (self != nullptr && GetInstanceIDFromScriptingWrapper(self) == 0 && !CurrentThreadIsMainThread())
+        RaiseBindingCalledOffMainThread("NerinEngine.ScriptableObject::Internal_CreateScriptableObject");
     CreateEngineScriptableObject(self);
 }
 

@@ -275,9 +275,11 @@ public:
     // Stored forms.
     template<class TransferFunction> void TransferOlderLayout(TransferFunction& transfer);
     void DestripifySubmeshOnTransferInternal();
-    // After reading: checks ranges, indices and blend-shape runs; logs, empties the mesh and returns
-    // false when they are damaged.
+    // After reading: checks ranges, topologies, indices and blend-shape runs; logs, empties the mesh and
+    // returns false when they are damaged. After it, submesh vertex ranges that do not hold their indices
+    // are repaired (logged).
     bool ValidateLoadedData();
+    void RepairSubMeshVertexRanges();
 
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
