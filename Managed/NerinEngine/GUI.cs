@@ -296,15 +296,19 @@ namespace NerinEngine
                     GUIUtility.hotControl = id;
                     GUIUtility.keyboardControl = id;
                     s_Editor.Follow(id, text);
-                    int index = style.GetCursorStringIndex(position, content, current.mousePosition);
-                    s_Editor.MoveTo(index, current.shift);
+                    int index = s_Editor.IndexAt(style, position, content, current.mousePosition);
+                    // A double click selects the word under the pointer (a masked field has no words).
+                    if (current.clickCount == 2 && maskChar == '\0')
+                        s_Editor.SelectWordAt(index);
+                    else
+                        s_Editor.MoveTo(index, current.shift);
                     current.Use();
                 }
                 break;
             case EventType.MouseDrag:
                 if (GUIUtility.hotControl == id)
                 {
-                    s_Editor.MoveTo(style.GetCursorStringIndex(position, content, current.mousePosition), true);
+                    s_Editor.MoveTo(s_Editor.IndexAt(style, position, content, current.mousePosition), true);
                     current.Use();
                 }
                 break;
@@ -330,7 +334,23 @@ namespace NerinEngine
                 if (focused)
                 {
                     GUIUtility.textFieldInput = true;
-                    style.DrawWithTextSelection(position, content, id, s_Editor.cursor, s_Editor.select);
+                    // The input method's composition shows at the cursor, underlined, until it is committed.
+                    string composition = maskChar == '\0' ? Input.compositionString : "";
+                    GUIContent shown = composition.Length > 0 ? GUIContent.Temp(text.Insert(s_Editor.cursor, composition)) : content;
+                    int end = s_Editor.cursor + composition.Length;
+                    if (!multiline)
+                        s_Editor.ScrollToShow(style, position, shown, end);
+                    style.contentOffset = -s_Editor.scroll;
+                    style.Internal_clipOffset = s_Editor.scroll;
+                    if (composition.Length > 0)
+                    {
+                        Input.compositionCursorPos = GUIUtility.GUIToScreenPoint(style.GetCursorPixelPosition(position, shown, end) - s_Editor.scroll);
+                        style.DrawWithTextSelection(position, shown, id, s_Editor.cursor, end, true);
+                    }
+                    else
+                        style.DrawWithTextSelection(position, shown, id, s_Editor.cursor, s_Editor.select);
+                    style.contentOffset = Vector2.zero;
+                    style.Internal_clipOffset = Vector2.zero;
                 }
                 else
                     style.Draw(position, content, id, false);
@@ -346,6 +366,58 @@ namespace NerinEngine
             internal int controlID;
             internal string text = "";
             internal int cursor, select;
+            // How far a single-line field's text is scrolled to the left, so that the cursor stays inside.
+            internal Vector2 scroll;
+
+            internal int IndexAt(GUIStyle style, Rect position, GUIContent content, Vector2 point)
+            {
+                style.contentOffset = -scroll;
+                int index = style.GetCursorStringIndex(position, content, point);
+                style.contentOffset = Vector2.zero;
+                return index;
+            }
+
+            // Keeps the cursor at `index` within the field's content width, scrolling no further than needed.
+            internal void ScrollToShow(GUIStyle style, Rect position, GUIContent content, int index)
+            {
+                float width = position.width - style.padding.horizontal;
+                float x = style.GetCursorPixelPosition(position, content, index).x - position.x - style.padding.left;
+                if (x - scroll.x > width)
+                    scroll.x = x - width;
+                else if (x - scroll.x < 0F)
+                    scroll.x = x;
+                float textWidth = style.CalcSize(content).x - style.padding.horizontal;
+                scroll.x = Mathf.Max(0F, Mathf.Min(scroll.x, Mathf.Max(0F, textWidth - width + 1F)));
+                scroll.y = 0F;
+            }
+
+            // 0 white space, 1 letters, digits and underscores, 2 anything else.
+            static int CharacterClass(char c)
+            {
+                if (char.IsWhiteSpace(c))
+                    return 0;
+                return char.IsLetterOrDigit(c) || c == '_' ? 1 : 2;
+            }
+
+            // Selects the run of characters of one class (a word, a gap, a run of marks) at index.
+            internal void SelectWordAt(int index)
+            {
+                index = Mathf.Clamp(index, 0, text.Length);
+                if (text.Length == 0)
+                {
+                    cursor = select = 0;
+                    return;
+                }
+                int probe = index < text.Length ? index : index - 1;
+                int kind = CharacterClass(text[probe]);
+                int start = probe, end = probe + 1;
+                while (start > 0 && CharacterClass(text[start - 1]) == kind)
+                    --start;
+                while (end < text.Length && CharacterClass(text[end]) == kind)
+                    ++end;
+                select = start;
+                cursor = end;
+            }
 
             // Takes over the field's text; focus arriving from elsewhere (Tab, FocusControl) selects it all.
             internal void Follow(int id, string fieldText)
@@ -356,6 +428,7 @@ namespace NerinEngine
                     text = fieldText;
                     cursor = fieldText.Length;
                     select = 0;
+                    scroll = Vector2.zero;
                     return;
                 }
                 if (fieldText != text)
@@ -917,7 +990,7 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void UpdateUndoName();
         public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
-        internal static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern GUISkin Internal_LoadSkin(int skinNo, Type type);
         // The built-in game skin; a skin of default styles when the player has none (asked once: a missing

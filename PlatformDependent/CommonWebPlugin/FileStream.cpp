@@ -57,24 +57,6 @@ namespace
 {
     std::atomic<uint64_t> s_MaximumDecompressedMemory{ 0 };
     std::atomic<uint64_t> s_DecompressedMemoryInUse{ 0 };
-
-    uint64_t AutomaticDecompressedMemoryLimit()
-    {
-        uint64_t available = UINT64_MAX;
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGESIZE);
-        if (pages > 0 && pageSize > 0)
-            available = uint64_t(pages) * uint64_t(pageSize);
-        available /= 2;
-        // Under an address-space limit the script runtime, the drivers and the heap reserve most of the
-        // space for themselves as they start (a player under 4 GB reserves 3.9 GB), so a payload may take
-        // an eighth of it: one that exhausted the heap left the runtime's next allocation failing.
-        rlimit limit;
-        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            available = std::min<uint64_t>(available, uint64_t(limit.rlim_cur) / 8);
-        return available;
-    }
-
 }
 
 bool ReserveDecompressedMemory(uint64_t size, uint64_t& limit, uint64_t& inUse)
@@ -91,6 +73,23 @@ bool ReserveDecompressedMemory(uint64_t size, uint64_t& limit, uint64_t& inUse)
 
 void ReleaseDecompressedMemory(uint64_t bytes) { s_DecompressedMemoryInUse.fetch_sub(bytes, std::memory_order_acq_rel); }
 
+uint64_t ReadAutomaticDecompressedMemoryLimit()
+{
+    uint64_t available = UINT64_MAX;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        available = uint64_t(pages) * uint64_t(pageSize);
+    available /= 2;
+    // Under an address-space limit the script runtime, the drivers and the heap reserve most of the
+    // space for themselves as they start (a player under 4 GB reserves 3.9 GB), so a payload may take
+    // an eighth of it: one that exhausted the heap left the runtime's next allocation failing.
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        available = std::min<uint64_t>(available, uint64_t(limit.rlim_cur) / 8);
+    return available;
+}
+
 void SetMaximumDecompressedMemory(uint64_t bytes) { s_MaximumDecompressedMemory.store(bytes, std::memory_order_relaxed); }
 
 uint64_t GetMaximumDecompressedMemory()
@@ -98,7 +97,7 @@ uint64_t GetMaximumDecompressedMemory()
     const uint64_t setting = s_MaximumDecompressedMemory.load(std::memory_order_relaxed);
     if (setting != 0)
         return setting;
-    static const uint64_t s_Automatic = AutomaticDecompressedMemoryLimit();
+    static const uint64_t s_Automatic = ReadAutomaticDecompressedMemoryLimit();
     return s_Automatic;
 }
 

@@ -30,6 +30,8 @@
 // eighth of the process's address-space limit when it has one.
 void SetMaximumDecompressedMemory(uint64_t bytes);
 uint64_t GetMaximumDecompressedMemory();
+// The automatic budget as the system gives it now (GetMaximumDecompressedMemory reads it once per process).
+uint64_t ReadAutomaticDecompressedMemoryLimit();
 // The bytes reserved now by all memory streams.
 uint64_t GetDecompressedMemoryInUse();
 // Takes bytes of the same budget for another body inflating into memory (a download whose transfer coding

@@ -8,7 +8,7 @@
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/PreloadLevelOperation.h"
+#include "Runtime/AssetBundles/AssetBundlePreloading.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RiduRerereviz.h"
@@ -495,7 +495,7 @@ bool TestAssetBundleCompatibility(AssetBundle& bundle, const std::string& name, 
 
 Object* LoadMainObjectFromAssetBundle(AssetBundle& bundle)
 {
-    PreloadLevelOperation::PreloadBundleSync(bundle, std::string());
+    PreloadBundleAssetSync(bundle, std::string());
     if (bundle.m_MainAsset.asset.GetInstanceID() == 0)
         return nullptr;
     return bundle.m_MainAsset.asset;

@@ -1,5 +1,4 @@
-// The bundle side of level preloading: reading the dependencies of one asset of a bundle, in the
-// background or at once.
+#include "Runtime/AssetBundles/AssetBundlePreloading.h"
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
@@ -29,19 +28,12 @@ namespace
     }
 }
 
-PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundle(AssetBundle& bundle, const std::string& assetPath)
+PreloadLevelOperation* PreloadBundleAsset(AssetBundle& bundle, const std::string& assetPath)
 {
-    std::vector<int> ids = PendingPreloadRun(bundle, assetPath);
-    if (ids.empty())
-        return CreateDummy();
-    PreloadLevelOperation* operation = new PreloadLevelOperation();
-    operation->m_LoadingMode = kLoadAssetBundle;
-    operation->m_PreloadList = std::move(ids);
-    GetPreloadManager().AddToQueue(operation);
-    return operation;
+    return PreloadLevelOperation::LoadObjects(PendingPreloadRun(bundle, assetPath));
 }
 
-void PreloadLevelOperation::PreloadBundleSync(AssetBundle& bundle, const std::string& assetPath)
+void PreloadBundleAssetSync(AssetBundle& bundle, const std::string& assetPath)
 {
     for (int id : PendingPreloadRun(bundle, assetPath))
     {

@@ -444,7 +444,8 @@ public:
     virtual int ChannelIsPlaying(AudioKitChannel channel, bool* playing) = 0;
     virtual int ChannelSetPaused(AudioKitChannel channel, bool paused) = 0;
     virtual int ChannelGetPaused(AudioKitChannel channel, bool* paused) = 0;
-    // Sample-exact: the channel is silent (and does not advance) before its start clock and ends at its end clock.
+    // Sample-exact: the channel is silent (and does not advance) before its start clock and ends at its end clock,
+    // freed by the block that plays its last frame (also when that frame ends the block), as a sound's end frees it.
     virtual int ChannelSetDelay(AudioKitChannel channel, int delayType, uint64_t clock) = 0;
     virtual int ChannelGetDelay(AudioKitChannel channel, int delayType, uint64_t* clock) = 0;
     virtual int ChannelSetMute(AudioKitChannel channel, bool mute) = 0;

@@ -10,7 +10,7 @@ namespace audiokit
 {
 #define NERIN_KIT_CHANNEL(call)                                  \
     std::lock_guard<KitLock> lock(m_Mutex);         \
-    ChannelSlot* found = m_Channels.Get(channel.id);             \
+    ChannelSlot* found = m_Channels.Get(channel.value);             \
     if (found == nullptr)                                        \
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
     ChannelSlot& c = *found
@@ -36,7 +36,7 @@ int MixerSystem::PlayDSP(AudioKitDSP dsp, bool paused, AudioKitChannel* channel)
     data->bits = 32;
     data->rate = m_SampleRate;
     data->lengthFrames = -1;
-    data->dspId = dsp.id;
+    data->dspId = dsp.value;
     return PlaySoundData(data, 0, paused, channel);
 }
 
@@ -46,10 +46,10 @@ int MixerSystem::PlaySound(AudioKitSound sound, bool paused, AudioKitChannel* ch
         return kAudioKitErrInvalidParam;
     *channel = AudioKitChannel();
     std::lock_guard<KitLock> lock(m_Mutex);
-    std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
+    std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.value);
     if (data == nullptr)
         return Fail(kAudioKitErrInvalidHandle, "PlaySound");
-    return PlaySoundData(*data, sound.id, paused, channel);
+    return PlaySoundData(*data, sound.value, paused, channel);
 }
 
 int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t soundId, bool paused, AudioKitChannel* channel)
@@ -58,7 +58,7 @@ int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t 
     if (data->kind == SoundKind::Stream)
     {
         for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
-            if (const ChannelSlot* other = m_Channels.AtSlot(i); other != nullptr && other->soundId == sound.id)
+            if (const ChannelSlot* other = m_Channels.AtSlot(i); other != nullptr && other->soundId == sound.value)
                 FreeChannel(int(i));
         std::lock_guard<std::mutex> streamLock(data->stream->mutex);
         data->stream->loop = (data->mode & kAudioKitLoopNormal) != 0;
@@ -67,7 +67,7 @@ int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t 
     if (m_Channels.Count() >= size_t(m_MaxChannels))
         return Fail(kAudioKitErrChannelAlloc, "PlaySound");
     ChannelSlot c;
-    c.soundId = sound.id;
+    c.soundId = sound.value;
     c.sound = data;
     c.paused = paused;
     c.frequency = float(data->rate);
@@ -82,16 +82,16 @@ int MixerSystem::PlaySoundData(const std::shared_ptr<SoundData>& data, uint32_t 
     if (data->kind == SoundKind::Dsp)
         c.fetch.assign(size_t(m_BlockFrames) * size_t(data->channels), 0.0F);
     StartFrom(c, 0);
-    channel->id = m_Channels.Add(std::move(c));
+    channel->value = m_Channels.Add(std::move(c));
     // The channel's signal is recorded from its first block on, into a ring its slot keeps.
-    m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel->id)].resize(size_t(kAudioKitMaxWaveData) * size_t(data->channels));
+    m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel->value)].resize(size_t(kAudioKitMaxWaveData) * size_t(data->channels));
     return kAudioKitOk;
 }
 
 int MixerSystem::ChannelStop(AudioKitChannel channel)
 {
     std::lock_guard<KitLock> lock(m_Mutex);
-    if (!m_Channels.Remove(channel.id))
+    if (!m_Channels.Remove(channel.value))
         return Fail(kAudioKitErrInvalidHandle, "ChannelStop", false);
     return kAudioKitOk;
 }
@@ -102,7 +102,7 @@ int MixerSystem::ChannelIsPlaying(AudioKitChannel channel, bool* playing)
     if (playing == nullptr)
         return kAudioKitErrInvalidParam;
     *playing = false;
-    if (m_Channels.Get(channel.id) == nullptr)
+    if (m_Channels.Get(channel.value) == nullptr)
         return kAudioKitErrInvalidHandle;
     *playing = true;
     return kAudioKitOk;
@@ -265,7 +265,7 @@ int MixerSystem::ChannelGetChannelGroup(AudioKitChannel channel, AudioKitChannel
     NERIN_KIT_CHANNEL("ChannelGetChannelGroup");
     if (group == nullptr)
         return Fail(kAudioKitErrInvalidParam, "ChannelGetChannelGroup");
-    group->id = m_Groups.IdOfSlot(uint32_t(c.group));
+    group->value = m_Groups.IdOfSlot(uint32_t(c.group));
     return kAudioKitOk;
 }
 
@@ -308,7 +308,7 @@ int MixerSystem::ChannelGetCurrentSound(AudioKitChannel channel, AudioKitSound* 
 {
     NERIN_KIT_CHANNEL("ChannelGetCurrentSound");
     if (sound != nullptr)
-        sound->id = c.soundId;
+        sound->value = c.soundId;
     return kAudioKitOk;
 }
 

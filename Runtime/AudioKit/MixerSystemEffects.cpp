@@ -30,7 +30,7 @@ int MixerSystem::CreateDSPByType(int type, AudioKitDSP* dsp)
     DSPSlot unit;
     unit.type = type;
     unit.effect = std::move(effect);
-    dsp->id = m_DSPs.Add(std::move(unit));
+    dsp->value = m_DSPs.Add(std::move(unit));
     return *dsp ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateDSPByType");
 }
 
@@ -45,7 +45,7 @@ int MixerSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKitDS
     DSPSlot unit;
     unit.read = description->read;
     unit.userData = description->userData;
-    dsp->id = m_DSPs.Add(std::move(unit));
+    dsp->value = m_DSPs.Add(std::move(unit));
     return *dsp ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateDSP");
 }
 
@@ -53,7 +53,7 @@ int MixerSystem::DSPRelease(AudioKitDSP dsp)
 {
     NERIN_KIT_DSP("DSPRelease");
     Disconnect(index);
-    m_DSPs.Remove(dsp.id);
+    m_DSPs.Remove(dsp.value);
     return kAudioKitOk;
 }
 
@@ -162,13 +162,13 @@ int MixerSystem::ChannelGroupGetDSP(AudioKitChannelGroup group, int position, Au
     const std::vector<int>& list = GroupAt(g).dsps;
     if (dsp == nullptr || position < 0 || position >= int(list.size()))
         return Fail(kAudioKitErrInvalidParam, "ChannelGroupGetDSP");
-    dsp->id = m_DSPs.IdOfSlot(uint32_t(list[size_t(position)]));
+    dsp->value = m_DSPs.IdOfSlot(uint32_t(list[size_t(position)]));
     return kAudioKitOk;
 }
 
 int MixerSystem::DSPIndex(AudioKitDSP dsp) const
 {
-    return m_DSPs.Get(dsp.id) != nullptr ? int(KitSlotTable<DSPSlot>::Layout::SlotOf(dsp.id)) : -1;
+    return m_DSPs.Get(dsp.value) != nullptr ? int(KitSlotTable<DSPSlot>::Layout::SlotOf(dsp.value)) : -1;
 }
 
 void MixerSystem::Disconnect(int index)

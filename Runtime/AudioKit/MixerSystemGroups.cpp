@@ -14,7 +14,7 @@ int MixerSystem::GetMasterChannelGroup(AudioKitChannelGroup* group)
         return kAudioKitErrInvalidParam;
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "GetMasterChannelGroup");
-    group->id = m_Groups.IdOfSlot(0);
+    group->value = m_Groups.IdOfSlot(0);
     return kAudioKitOk;
 }
 
@@ -28,7 +28,7 @@ int MixerSystem::CreateChannelGroup(const char* name, AudioKitChannelGroup* grou
     GroupSlot g;
     g.name = name != nullptr ? name : "";
     g.parent = 0;
-    group->id = m_Groups.Add(std::move(g));
+    group->value = m_Groups.Add(std::move(g));
     return *group ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateChannelGroup");
 }
 
@@ -54,7 +54,7 @@ int MixerSystem::ChannelGroupGetParentGroup(AudioKitChannelGroup group, AudioKit
     const int p = GroupAt(g).parent;
     *parent = AudioKitChannelGroup();
     if (p >= 0)
-        parent->id = m_Groups.IdOfSlot(uint32_t(p));
+        parent->value = m_Groups.IdOfSlot(uint32_t(p));
     return kAudioKitOk;
 }
 
@@ -108,13 +108,13 @@ int MixerSystem::ChannelGroupRelease(AudioKitChannelGroup group)
     });
     for (int d : GroupAt(g).dsps)
         DSPAt(d).group = -1;
-    m_Groups.Remove(group.id);
+    m_Groups.Remove(group.value);
     return kAudioKitOk;
 }
 
 int MixerSystem::GroupIndex(AudioKitChannelGroup group) const
 {
-    return m_Groups.Get(group.id) != nullptr ? int(KitSlotTable<GroupSlot>::Layout::SlotOf(group.id)) : -1;
+    return m_Groups.Get(group.value) != nullptr ? int(KitSlotTable<GroupSlot>::Layout::SlotOf(group.value)) : -1;
 }
 
 int MixerSystem::GroupDepth(int group) const

@@ -76,7 +76,7 @@ void MixerSystem::ProcessBuses(int frames, int outChannels)
                 std::memcpy(m_Scratch.data(), bus, sizeof(float) * floats);
                 AudioKitDSPState state;
                 state.system = this;
-                state.dsp.id = m_DSPs.IdOfSlot(uint32_t(d));
+                state.dsp.value = m_DSPs.IdOfSlot(uint32_t(d));
                 unit.read(&state, m_ScratchIn.data(), m_Scratch.data(), unsigned(frames), outChannels, outChannels);
                 if (m_Groups.AtSlot(uint32_t(g)) != nullptr && GroupAt(g).bus.size() == floats)
                     std::memcpy(GroupAt(g).bus.data(), m_Scratch.data(), sizeof(float) * floats);
@@ -194,13 +194,14 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     const std::shared_ptr<SoundData> sound = c.sound;
     const int ins = sound->channels, outs = m_OutputChannels;
 
-    // The frames of the block the channel sounds in: from its start clock to its end clock.
+    // The frames of the block the channel sounds in: from its start clock to its end clock. The block that
+    // plays the last frame before the end clock frees the channel, also when that frame is its last.
     const uint64_t clock = m_DSPClock;
     int first = 0, last = frames;
     bool ended = false;
     if (c.startClock > clock)
         first = int(std::min<uint64_t>(uint64_t(frames), c.startClock - clock));
-    if (c.endClock != 0 && c.endClock < clock + uint64_t(frames))
+    if (c.endClock != 0 && c.endClock <= clock + uint64_t(frames))
     {
         last = c.endClock > clock ? int(c.endClock - clock) : 0;
         ended = true;

@@ -11,7 +11,7 @@ namespace audiokit
 {
 #define NERIN_KIT_CHANNEL(call)                                  \
     std::lock_guard<KitLock> lock(m_Mutex);         \
-    ChannelSlot* found = m_Channels.Get(channel.id);             \
+    ChannelSlot* found = m_Channels.Get(channel.value);             \
     if (found == nullptr)                                        \
         return Fail(kAudioKitErrInvalidHandle, call, false);     \
     ChannelSlot& c = *found
@@ -21,8 +21,8 @@ int MixerSystem::ChannelGetWaveData(AudioKitChannel channel, float* data, int co
     NERIN_KIT_CHANNEL("ChannelGetWaveData");
     if (data == nullptr || count < 1 || count > kAudioKitMaxWaveData || channelOffset < 0 || channelOffset >= c.sound->channels)
         return Fail(kAudioKitErrInvalidParam, "ChannelGetWaveData");
-    KeepHistory(int(KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)), c);
-    CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)], c.sound->channels, c.historyWritten, data, count, channelOffset);
+    KeepHistory(int(KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.value)), c);
+    CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.value)], c.sound->channels, c.historyWritten, data, count, channelOffset);
     return kAudioKitOk;
 }
 
@@ -36,8 +36,8 @@ int MixerSystem::ChannelGetSpectrum(AudioKitChannel channel, float* data, int co
             channelOffset < 0 || channelOffset >= c.sound->channels || window < kAudioKitWindowRect || window > kAudioKitWindowBlackmanHarris)
             return Fail(kAudioKitErrInvalidParam, "ChannelGetSpectrum");
         frames.resize(size_t(2 * count));
-        KeepHistory(int(KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)), c);
-        CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.id)], c.sound->channels, c.historyWritten, frames.data(), 2 * count,
+        KeepHistory(int(KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.value)), c);
+        CopyRing(m_ChannelHistory[KitSlotTable<ChannelSlot>::Layout::SlotOf(channel.value)], c.sound->channels, c.historyWritten, frames.data(), 2 * count,
                  channelOffset);
     }
     // The transform runs without the lock held.

@@ -51,7 +51,7 @@ int MixerSystem::RecordStart(int id, AudioKitSound sound, bool loop)
         std::lock_guard<KitLock> lock(m_Mutex);
         if (!m_Initialized)
             return Fail(kAudioKitErrInitialization, "RecordStart");
-        std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
+        std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.value);
         if (data == nullptr)
             return Fail(kAudioKitErrInvalidHandle, "RecordStart");
         if ((*data)->kind != SoundKind::Sample || (*data)->lengthFrames <= 0)

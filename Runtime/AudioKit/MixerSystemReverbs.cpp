@@ -36,14 +36,14 @@ int MixerSystem::CreateReverb(AudioKitReverb* reverb)
     ReverbSlot r;
     r.engine = CreateKitEffect(kAudioKitDSPSfxReverb, m_SampleRate);
     ApplyReverbProperties(*r.engine, r.properties, -10000.0F);
-    reverb->id = m_Reverbs.Add(std::move(r));
+    reverb->value = m_Reverbs.Add(std::move(r));
     return *reverb ? kAudioKitOk : Fail(kAudioKitErrMemory, "CreateReverb");
 }
 
 int MixerSystem::ReverbRelease(AudioKitReverb reverb)
 {
     NERIN_KIT_REVERB("ReverbRelease");
-    m_Reverbs.Remove(reverb.id);
+    m_Reverbs.Remove(reverb.value);
     return kAudioKitOk;
 }
 
@@ -106,7 +106,7 @@ int MixerSystem::ReverbGetActive(AudioKitReverb reverb, bool* active)
 
 ReverbSlot* MixerSystem::FindReverb(AudioKitReverb reverb)
 {
-    return m_Reverbs.Get(reverb.id);
+    return m_Reverbs.Get(reverb.value);
 }
 
 void MixerSystem::ProcessReverbs(int frames, int outChannels)

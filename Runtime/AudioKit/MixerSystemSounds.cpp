@@ -156,7 +156,7 @@ int MixerSystem::CreateSound(const void* nameOrData, uint32_t mode, const AudioK
     std::lock_guard<KitLock> lock(m_Mutex);
     if (!m_Initialized)
         return Fail(kAudioKitErrInitialization, "CreateSound");
-    sound->id = m_Sounds.Add(data);
+    sound->value = m_Sounds.Add(data);
     if (!*sound)
         return Fail(kAudioKitErrMemory, "CreateSound");
     return kAudioKitOk;
@@ -166,14 +166,14 @@ int MixerSystem::SoundRelease(AudioKitSound sound)
 {
     std::lock_guard<KitLock> lock(m_Mutex);
     std::shared_ptr<SoundData> data;
-    if (!m_Sounds.Remove(sound.id, &data))
+    if (!m_Sounds.Remove(sound.value, &data))
         return Fail(kAudioKitErrInvalidHandle, "SoundRelease");
     // Its device stays open, writing nothing, until the recording is stopped.
     for (auto& [id, recording] : m_Recordings)
         if (recording->sound == data)
             recording->active = false;
     for (uint32_t i = 0; i < m_Channels.SlotCount(); ++i)
-        if (const ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && c->soundId == sound.id)
+        if (const ChannelSlot* c = m_Channels.AtSlot(i); c != nullptr && c->soundId == sound.value)
             FreeChannel(int(i));
     if (data->stream != nullptr)
     {
@@ -431,7 +431,7 @@ int64_t MixerSystem::CountFrames(AudioDecoder& decoder)
 
 SoundData* MixerSystem::FindSound(AudioKitSound sound)
 {
-    std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.id);
+    std::shared_ptr<SoundData>* data = m_Sounds.Get(sound.value);
     return data != nullptr ? data->get() : nullptr;
 }
 } // namespace audiokit

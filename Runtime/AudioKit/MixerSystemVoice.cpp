@@ -496,7 +496,7 @@ int64_t MixerSystem::PullFrames(ChannelSlot& c, uint32_t id, float* out, int64_t
                     {
                         AudioKitDSPState state;
                         state.system = this;
-                        state.dsp.id = s.dspId;
+                        state.dsp.value = s.dspId;
                         unit.read(&state, m_DspSilence.data(), c.fetch.data(), unsigned(c.fetch.size() / size_t(n)), n, n);
                         // The callback may have stopped this very channel.
                         if (id != 0 && m_Channels.Get(id) != &c)

@@ -8,8 +8,6 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
-class Ray;
-
 class GameManager : public Object
 {
     NERIN_DECLARE_OBJECT(GameManager, Object)
@@ -22,7 +20,6 @@ public:
     virtual void PhysicsFixedUpdate() {}
     virtual void PhysicsDynamicUpdate() {}
     virtual void PhysicsRecreateScene() {}
-    virtual bool PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) { return false; }
     virtual void PhysicsRefreshWhenPaused() {}
     virtual void NetworkOnApplicationQuit() {}
     virtual void NetworkUpdate() {}

@@ -14,6 +14,7 @@
 #include "Runtime/Interfaces/IImageFilters.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -89,6 +90,9 @@ namespace
             return material;
         ScriptMapper* mapper = GetScriptMapperPtr();
         Shader* shader = mapper != nullptr ? mapper->FindShader(NerinStr("Hidden/BlitCopy")) : nullptr;
+        // A data folder's registry need not list the built-in resources' shaders.
+        if (shader == nullptr)
+            shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID(Shader), "Internal-BlitCopy.shader"));
         if (shader == nullptr)
             return nullptr;
         Nerin::Material* material = Nerin::Material::CreateMaterial(shader, 13);

@@ -78,7 +78,6 @@ public:
     void PhysicsDynamicUpdate() override;
     // While the time scale is 0: a zero step, so contacts and triggers of moved bodies still arrive.
     void PhysicsRefreshWhenPaused() override;
-    bool PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) override;
 
     // Records the events of the active scene's last step into this manager's lists; a broken joint's kit
     // joint is released.

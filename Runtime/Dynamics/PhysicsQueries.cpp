@@ -83,8 +83,6 @@ bool PhysicsManager::RaycastTest(const Ray& ray, float distance, uint32_t layerM
            !kit->Raycast(GetDynamicsScene(), ray.GetOrigin(), ray.GetDirection(), RayDistance(distance), layerMask, true, true).empty();
 }
 
-bool PhysicsManager::PhysicsRaycastTest(const Ray& ray, float distance, int layerMask) { return RaycastTest(ray, distance, uint32_t(layerMask)); }
-
 const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float distance, uint32_t layerMask)
 {
     s_RaycastAllHits.clear();

@@ -9,6 +9,7 @@
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/AssetBundles/AssetBundleCreateRequest.h"
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
+#include "Runtime/AssetBundles/AssetBundlePreloading.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -87,7 +88,7 @@ static ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr self, ICall
 static ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsync(ScriptingObjectPtr self, ICallString name, ScriptingSystemTypeObjectPtr type)
 {
     AssetBundle& bundle = ResolveBindingObjectOrRaise<AssetBundle>(self);
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadAssetBundle(bundle, name.AsUTF8());
+    PreloadLevelOperation* operation = PreloadBundleAsset(bundle, name.AsUTF8());
     ScriptingClassPtr klass = GetScriptingManager().GetCommonClasses().assetBundleRequest;
     ScriptingObjectPtr request = klass != nullptr ? scripting_object_new(klass) : nullptr;
     if (request == nullptr)

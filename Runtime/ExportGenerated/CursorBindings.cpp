@@ -1,9 +1,9 @@
-// Cursor binding file: its one call registers directly. A null or destroyed texture restores the default
-// cursor.
+// Cursor binding file. A null or destroyed texture restores the default cursor.
 
 #include "PlatformDependent/Linux/PlayerPlatform/Cursors.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
-#include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
+#include "Runtime/ExportGenerated/BindingTable.h"
+#include "Runtime/ExportGenerated/CursorBindings.bindings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/Vector2.h"
 
@@ -12,8 +12,4 @@ static void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, co
     Cursors::SetCursor(ResolveBindingObject<Texture2D>(texture), hotspot, cursorMode);
 }
 
-void ExportCursorBindings()
-{
-    RegisterSingleInternalCall("NerinEngine.Cursor::INTERNAL_CALL_SetCursor",
-                               reinterpret_cast<const void*>(&Cursor_CUSTOM_INTERNAL_CALL_SetCursor));
-}
+NERIN_BINDING_FILE(CursorBindings)

@@ -1,14 +1,11 @@
-// GUI settings binding file: its one call registers directly.
+// GUI settings binding file.
 
-#include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
+#include "Runtime/ExportGenerated/BindingTable.h"
+#include "Runtime/ExportGenerated/GUISkinBindings.bindings.h"
 
 static float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
 {
     return 2.0F;
 }
 
-void ExportGUISkinBindings()
-{
-    RegisterSingleInternalCall("NerinEngine.GUISettings::Internal_GetCursorFlashSpeed",
-                               reinterpret_cast<const void*>(&GUISettings_CUSTOM_Internal_GetCursorFlashSpeed));
-}
+NERIN_BINDING_FILE(GUISkinBindings)

@@ -13,7 +13,7 @@ member name, optionally followed by "raw" for a leaf call and "anythread" for a 
 make. "anythread" after a class name applies to all of its members. "#" starts a comment. The output
 header defines NERIN_BINDING_ENTRIES_<File>(X) with one X("Namespace.Class::member", NativeFunction,
 isRaw, isAnyThread) per member, the native function named after the class (without namespace) and the
-member.
+member. An optional "order N" line places the file's registrar in the registrars' table (see below).
 
 Every other member touches engine state that belongs to the main thread: it is registered through a
 wrapper that refuses a call from another thread (BindingThreadCheck.h). "anythread" is for members that
@@ -22,9 +22,13 @@ touch no engine object: pure value functions, the log, and records that the mana
 
     GenerateBindingTable.py <manifest> <output header> [<binding source>...]
     GenerateBindingTable.py --list-raw <manifest>...
+    GenerateBindingTable.py --registrars <output header> <manifest>...
 
 The second form prints the raw table: the full managed name of every raw member of the manifests, one a
-line, in manifest order.
+line, in manifest order. The third writes the registrars' table of every manifest given:
+NERIN_BINDING_REGISTRARS(X) with one X(File) per binding file, whose registrar is Export<File>, and
+kBindingRegistrarCount. The files with an order come first, by order (no two alike), then the others by
+file name; a file named by two manifests is refused.
 
 A raw call runs without the runtime's transition out of managed code, so its native side must not log
 (a log callback runs managed code), raise a managed exception or call into the runtime. With the binding
@@ -50,7 +54,9 @@ def native_name(class_name, member):
 
 
 def parse(path):
+    """The manifest's file name, its entries (full name, native name, isRaw, isAnyThread) and its order (None without)."""
     file_name = None
+    order = None
     class_name = None
     class_any_thread = False
     entries = []
@@ -63,6 +69,8 @@ def parse(path):
             where = "%s:%d" % (path, number)
             if line[0] == "file" and len(line) == 2:
                 file_name = line[1]
+            elif line[0] == "order" and len(line) == 2 and line[1].isdigit():
+                order = int(line[1])
             elif line[0] == "class" and len(line) in (2, 3) and (len(line) == 2 or line[2] == "anythread"):
                 class_name = line[1]
                 class_any_thread = len(line) == 3
@@ -80,7 +88,37 @@ def parse(path):
                 raise SystemExit("%s: cannot read '%s'" % (where, raw_line.strip()))
     if file_name is None:
         raise SystemExit("%s: no 'file' line" % path)
-    return file_name, entries
+    return file_name, entries, order
+
+
+def registrar_order(manifests):
+    """The binding files of the manifests in registration order."""
+    ordered, unordered, seen = [], [], {}
+    for path in manifests:
+        file_name, _, order = parse(path)
+        if file_name in seen:
+            raise SystemExit("%s: the file %s is also named by %s" % (path, file_name, seen[file_name]))
+        seen[file_name] = path
+        if order is None:
+            unordered.append(file_name)
+        else:
+            ordered.append((order, file_name, path))
+    ordered.sort()
+    for (a, file_a, path_a), (b, file_b, path_b) in zip(ordered, ordered[1:]):
+        if a == b:
+            raise SystemExit("%s: order %d is also %s's (%s)" % (path_b, b, file_a, path_a))
+    return [f for _, f, _ in ordered] + sorted(unordered)
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 # Calls a raw member may not make, directly or through a function of its own source.
@@ -164,9 +202,17 @@ def main():
                 if raw:
                     print(full)
         return
+    if len(sys.argv) >= 3 and sys.argv[1] == "--registrars":
+        files = registrar_order(sys.argv[3:])
+        lines = ["// Made by GenerateBindingTable.py from the binding manifests; do not edit.", "#pragma once", "",
+                 "#define NERIN_BINDING_REGISTRARS(X) \\"]
+        lines += ["    X(%s) \\" % f for f in files]
+        lines += ["", "enum { kBindingRegistrarCount = %d };" % len(files)]
+        write_if_changed(sys.argv[2], "\n".join(lines) + "\n")
+        return
     if len(sys.argv) < 3:
         raise SystemExit("usage: GenerateBindingTable.py <manifest> <output header> [<binding source>...]")
-    file_name, entries = parse(sys.argv[1])
+    file_name, entries, _ = parse(sys.argv[1])
     if len(sys.argv) > 3:
         check_raw_entries(sys.argv[3:], entries)
     lines = ["// Made by GenerateBindingTable.py from %s; do not edit." % sys.argv[1].rsplit("/", 1)[-1],
@@ -175,15 +221,7 @@ def main():
         lines.append('    X("%s", %s, %s, %s) \\' % (full, native, "true" if raw else "false", "true" if any_thread else "false"))
     lines.append("")
     lines.append("enum { k%sBindingCount = %d };" % (file_name, len(entries)))
-    text = "\n".join(lines) + "\n"
-    try:
-        with open(sys.argv[2], encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
-    with open(sys.argv[2], "w", encoding="utf-8") as f:
-        f.write(text)
+    write_if_changed(sys.argv[2], "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

@@ -2,14 +2,15 @@
 // Registration of every internal call of the managed assembly "NerinEngine.dll". Binding functions are
 // grouped in binding files, one per managed class family; each file has a parallel pair of tables (full
 // managed names "Namespace.Class::member" and native function addresses) and a registrar Export<File>
-// that hands the pairs to the runtime. RegisterAllInternalCalls runs the registrars of
-// sMonoBindingsRegistration in table order; it is the bindings module's registrar, which the script
-// runtime calls with the other modules' (RegisterAllModuleInternalCalls). It runs once, on the main
-// thread, after the root domain exists and before any assembly is loaded.
+// that hands the pairs to the runtime. The build writes the table of registrars, sMonoBindingsRegistration,
+// from the files' manifests ("GenerateBindingTable.py --registrars": by each manifest's "order", then by
+// file name). RegisterAllInternalCalls runs the registrars in table order; it is the bindings module's
+// registrar, which the script runtime calls with the other modules' (RegisterAllModuleInternalCalls). It
+// runs once, on the main thread, after the root domain exists and before any assembly is loaded.
 //
 // Every subsystem's bindings live here, in this one library: it links every library that declares an
-// engine module, so a subsystem's binding file, its manifest and its row in the table sit beside the
-// others, and no other module registers internal calls.
+// engine module, so a subsystem's binding file and its manifest sit beside the others, and no other
+// module registers internal calls.
 //
 // Every registered name is also recorded, so that the managed assembly's internal-call declarations can
 // be compared with what was registered (InternalCallCheck.h).
@@ -17,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/ExportGenerated/BindingRegistrars.h"
+
 typedef void (*BindingRegistrar)();
 
-enum { kBindingRegistrarCount = 51 };
 extern const BindingRegistrar sMonoBindingsRegistration[kBindingRegistrarCount];
 
 // Runs every registrar of the table.
@@ -36,8 +38,6 @@ struct BindingTable
     int count;
 };
 void RegisterBindingTable(const BindingTable& table);
-// A registrar of a single call registers its pair directly.
-void RegisterSingleInternalCall(const char* name, const void* function);
 
 // The names registered so far in this process, in registration order (duplicates kept, so that a name
 // registered twice shows).

@@ -53,8 +53,8 @@ const SubMesh* PickSubMesh(const Mesh& mesh, int subsetIndex)
     const int count = mesh.GetSubMeshCount();
     if (count == 0)
         return nullptr;
-    const unsigned index = unsigned(subsetIndex) < unsigned(count) ? unsigned(subsetIndex) : unsigned(count - 1);
-    return &mesh.GetSubMeshFast(int(index));
+    // An index the mesh does not have (negative or past its submeshes) draws the first submesh.
+    return &mesh.GetSubMeshFast(subsetIndex >= 0 && subsetIndex < count ? subsetIndex : 0);
 }
 
 void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subsetIndex, uint32_t)

@@ -234,56 +234,53 @@ Object* NetworkManager::InstantiateFromMessage(const NetworkInstantiateMessage& 
     return clone;
 }
 
-void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
+void NetworkManager::RPCNetworkInstantiate(NetworkManager& manager, RPCParameters* parameters)
 {
-    NetworkManager* manager = FromPeer(parameters->recipient);
-    if (!manager)
-        return;
     BitStream payload(parameters->input, (size_t(parameters->numberOfBitsOfData) + 7) / 8);
     payload.SetWriteOffset(parameters->numberOfBitsOfData);
     uint32_t group = 0;
     if (!payload.Read(group))
     {
-        manager->NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
+        manager.NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
         return;
     }
-    if (manager->GetPlayerEntry(parameters->sender) == nullptr ||
-        !manager->MayReceiveFromPlayer(parameters->sender, int(group % 32u)))
+    if (manager.GetPlayerEntry(parameters->sender) == nullptr ||
+        !manager.MayReceiveFromPlayer(parameters->sender, int(group % 32u)))
     {
-        manager->NetworkInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
+        manager.NetworkInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
     // A client instantiates with view IDs of its own batches only, so that it cannot take over the
     // views of the server or of other players.
-    if (manager->IsServer())
+    if (manager.IsServer())
     {
         (void)payload.SetReadOffset(0);
         NetworkInstantiateMessage message;
         if (!ReadInstantiateMessage(payload, message))
         {
-            manager->NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
+            manager.NetworkError(nullptr, "Network.Instantiate received a damaged instantiation message; nothing was created.");
             return;
         }
-        const int sender = manager->GetIndexFromSystemAddress(parameters->sender);
+        const int sender = manager.GetIndexFromSystemAddress(parameters->sender);
         for (const NetworkViewID& id : message.ids)
         {
-            const int owner = manager->GetNetworkViewIDOwner(id);
+            const int owner = manager.GetNetworkViewIDOwner(id);
             if (owner != sender)
             {
-                manager->NetworkError(nullptr, "Network.Instantiate from player %d refused: view ID '%s' belongs to player %d; nothing was created.",
+                manager.NetworkError(nullptr, "Network.Instantiate from player %d refused: view ID '%s' belongs to player %d; nothing was created.",
                                       sender, id.ToString().c_str(), owner);
                 return;
             }
         }
-        manager->InstantiateFromMessage(message, parameters->sender, parameters->remoteTimestamp);
+        manager.InstantiateFromMessage(message, parameters->sender, parameters->remoteTimestamp);
     }
     else
     {
         (void)payload.SetReadOffset(0);
-        manager->NetworkInstantiateImpl(payload, parameters->sender, parameters->remoteTimestamp);
+        manager.NetworkInstantiateImpl(payload, parameters->sender, parameters->remoteTimestamp);
     }
     (void)payload.SetReadOffset(0);
-    manager->PeformRPCRelayAll(parameters->functionName ? parameters->functionName : "__RPCNetworkInstantiate",
+    manager.PeformRPCRelayAll(parameters->functionName ? parameters->functionName : "__RPCNetworkInstantiate",
                                kModeAllBuffered, NetworkViewID(), group, parameters->remoteTimestamp, parameters->sender,
                                payload);
 }
@@ -311,47 +308,44 @@ void NetworkManager::DestroyDelayed(const NetworkViewID& viewID)
     BroadcastRPC("__RPCNetworkDestroy", payload, HIGH_PRIORITY, kUnassignedSystemAddress, nullptr, group);
 }
 
-void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
+void NetworkManager::RPCNetworkDestroy(NetworkManager& manager, RPCParameters* parameters)
 {
-    NetworkManager* manager = FromPeer(parameters->recipient);
-    if (!manager)
-        return;
     BitStream payload(parameters->input, (size_t(parameters->numberOfBitsOfData) + 7) / 8);
     payload.SetWriteOffset(parameters->numberOfBitsOfData);
     NetworkViewID viewID;
     if (!viewID.Read(payload))
     {
-        manager->NetworkError(nullptr, "Network.Destroy received without a readable view ID; the call was dropped.");
+        manager.NetworkError(nullptr, "Network.Destroy received without a readable view ID; the call was dropped.");
         return;
     }
-    manager->NetworkLog(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
+    manager.NetworkLog(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
 
     // Only the view's owner (or the server) may destroy it through the server; a client takes destroys
     // only from its server.
-    const int sender = manager->GetIndexFromSystemAddress(parameters->sender);
-    const bool allowed = manager->IsServer()
-        ? sender != -1 && (sender == manager->GetNetworkViewIDOwner(viewID) || sender == manager->GetPlayerID())
-        : parameters->sender == manager->GetServerAddress();
+    const int sender = manager.GetIndexFromSystemAddress(parameters->sender);
+    const bool allowed = manager.IsServer()
+        ? sender != -1 && (sender == manager.GetNetworkViewIDOwner(viewID) || sender == manager.GetPlayerID())
+        : parameters->sender == manager.GetServerAddress();
     if (!allowed)
     {
-        manager->NetworkError(nullptr, "Network.Destroy of view ID '%s' from %s refused: only the view's owner or the server may destroy it.",
+        manager.NetworkError(nullptr, "Network.Destroy of view ID '%s' from %s refused: only the view's owner or the server may destroy it.",
                               viewID.ToString().c_str(), parameters->sender.ToString().c_str());
         return;
     }
 
     uint32_t group = 0;
-    if (NetworkView* view = manager->ViewIDToNetworkView(viewID))
+    if (NetworkView* view = manager.ViewIDToNetworkView(viewID))
     {
         group = view->GetGroup();
         DestroyObjectFromScripting(view->GetGameObjectPtr(), 0.0f);
     }
     else
-        manager->NetworkError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+        manager.NetworkError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
                               viewID.ToString().c_str());
-    if (manager->IsServer())
+    if (manager.IsServer())
     {
         (void)payload.SetReadOffset(0);
-        manager->BroadcastRPC("__RPCNetworkDestroy", payload, HIGH_PRIORITY, parameters->sender, nullptr, group);
+        manager.BroadcastRPC("__RPCNetworkDestroy", payload, HIGH_PRIORITY, parameters->sender, nullptr, group);
     }
 }
 

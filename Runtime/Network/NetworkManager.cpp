@@ -37,10 +37,6 @@ namespace
 
 namespace
 {
-    // Managers by their peer, so that a remote call reaches the manager whose peer received it (a test
-    // process may run a server and a client side by side).
-    std::vector<NetworkManager*> s_Managers;
-
     void LogAt(int mode, Object* context, const char* format, va_list args)
     {
         const std::string text = VFormat(format, args);
@@ -63,7 +59,6 @@ namespace
 NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Peer(std::make_unique<PeerInterface>())
 {
-    s_Managers.push_back(this);
     m_DebugLevel = 0;
     m_Sendrate = 15.0f;
     m_MessageQueueRunning = true;
@@ -93,15 +88,6 @@ NetworkManager::~NetworkManager()
         ping->Release();
     m_PingQueue.clear();
     m_Peer->Shutdown(0);
-    s_Managers.erase(std::remove(s_Managers.begin(), s_Managers.end(), this), s_Managers.end());
-}
-
-NetworkManager* NetworkManager::FromPeer(const PeerInterface* peer)
-{
-    for (NetworkManager* manager : s_Managers)
-        if (manager->m_Peer.get() == peer)
-            return manager;
-    return GetNetworkManagerPtr();
 }
 
 void NetworkManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -481,7 +467,7 @@ void NetworkManager::DispatchPacket(Packet& packet)
     m_Packet = nullptr;
 }
 
-void NetworkManager::RegisterRPC(const char* name, RPCFunction function)
+void NetworkManager::RegisterRPC(const char* name, NetworkRPCFunction function)
 {
     if (name != nullptr && function != nullptr)
         m_RPCFunctions[name] = function;
@@ -493,7 +479,7 @@ const char* NetworkManager::HandleRPCPacket(const uint8_t* data, int length, con
     ReceivedRPC call;
     if (const char* error = m_Peer->ReadRPCPacket(data, length, call))
         return error;
-    RPCFunction function = nullptr;
+    NetworkRPCFunction function = nullptr;
     const auto registered = m_RPCFunctions.find(std::string_view(call.name));
     if (registered != m_RPCFunctions.end())
         function = registered->second;
@@ -511,7 +497,7 @@ const char* NetworkManager::HandleRPCPacket(const uint8_t* data, int length, con
     parameters.remoteTimestamp = call.timestamp;
     parameters.functionName = call.name;
     parameters.recipient = m_Peer.get();
-    function(&parameters);
+    function(*this, &parameters);
     return nullptr;
 }
 
@@ -949,54 +935,48 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id)
     return nullptr;
 }
 
-void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
+void NetworkManager::RPCRequestViewIDBatch(NetworkManager& manager, RPCParameters* parameters)
 {
-    NetworkManager* manager = FromPeer(parameters->recipient);
-    if (!manager)
-        return;
-    PlayerTable* player = manager->GetPlayerEntry(parameters->sender);
-    if (!manager->IsServer() || !player || player->playerIndex == -1)
+    PlayerTable* player = manager.GetPlayerEntry(parameters->sender);
+    if (!manager.IsServer() || !player || player->playerIndex == -1)
     {
-        manager->NetworkError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
+        manager.NetworkError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    if (manager->m_NetworkViewIDAllocator.CountBatchesOwnedBy(player->playerIndex) >= kMaxBatchesPerPlayer)
+    if (manager.m_NetworkViewIDAllocator.CountBatchesOwnedBy(player->playerIndex) >= kMaxBatchesPerPlayer)
     {
-        manager->NetworkError(nullptr, "Player %d already holds %d view ID batches; the request was dropped.",
+        manager.NetworkError(nullptr, "Player %d already holds %d view ID batches; the request was dropped.",
                               player->playerIndex, kMaxBatchesPerPlayer);
         return;
     }
-    const int batch = manager->m_NetworkViewIDAllocator.AllocateBatch(player->playerIndex);
+    const int batch = manager.m_NetworkViewIDAllocator.AllocateBatch(player->playerIndex);
     if (batch < 0)
     {
-        manager->NetworkError(nullptr, "No view ID batch is left to send to player %d.", player->playerIndex);
+        manager.NetworkError(nullptr, "No view ID batch is left to send to player %d.", player->playerIndex);
         return;
     }
     BitStream answer;
     answer.Write(int32_t(batch));
-    if (manager->m_Peer->RPC("__RPCReceiveViewIDBatch", &answer, HIGH_PRIORITY, RELIABLE_ORDERED, 0, parameters->sender,
+    if (manager.m_Peer->RPC("__RPCReceiveViewIDBatch", &answer, HIGH_PRIORITY, RELIABLE_ORDERED, 0, parameters->sender,
                              false, nullptr))
-        manager->NetworkLog(nullptr, "Sent batch %d of size %d to %d\n", batch,
-                            manager->m_NetworkViewIDAllocator.GetBatchSize(), player->playerIndex);
+        manager.NetworkLog(nullptr, "Sent batch %d of size %d to %d\n", batch,
+                            manager.m_NetworkViewIDAllocator.GetBatchSize(), player->playerIndex);
     else
-        manager->NetworkError(nullptr, "Failed to send RPC batch to client!");
+        manager.NetworkError(nullptr, "Failed to send RPC batch to client!");
 }
 
-void NetworkManager::RPCReceiveViewIDBatch(RPCParameters* parameters)
+void NetworkManager::RPCReceiveViewIDBatch(NetworkManager& manager, RPCParameters* parameters)
 {
-    NetworkManager* manager = FromPeer(parameters->recipient);
-    if (!manager)
-        return;
     BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8);
     int32_t batch = 0;
     if (parameters->numberOfBitsOfData < 32 || !stream.Read(batch) || batch < 0 ||
-        parameters->sender != manager->m_ServerAddress)
+        parameters->sender != manager.m_ServerAddress)
     {
-        manager->NetworkError(nullptr, "Failed receiving RPC batch index");
+        manager.NetworkError(nullptr, "Failed receiving RPC batch index");
         return;
     }
-    manager->m_NetworkViewIDAllocator.FeedAvailableBatchOnClient(uint32_t(batch));
-    manager->m_NetworkViewIDAllocator.ReceivedBatch();
+    manager.m_NetworkViewIDAllocator.FeedAvailableBatchOnClient(uint32_t(batch));
+    manager.m_NetworkViewIDAllocator.ReceivedBatch();
 }
 
 NetworkManager& GetNetworkManager()

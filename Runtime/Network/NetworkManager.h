@@ -39,6 +39,11 @@ class Vector3f;
 class Quaternionf;
 struct MessageIdentifier;
 struct NetworkInstantiateMessage;
+class NetworkManager;
+
+// A remote call's handler: run by the manager whose peer received the call, and given that manager (a
+// process may run a server and a client side by side).
+typedef void (*NetworkRPCFunction)(NetworkManager& manager, RPCParameters* parameters);
 namespace Nerin { class GameObject; }
 
 // The stored form of a GUID: four "UInt32" words "data[0]" to "data[3]".
@@ -254,11 +259,10 @@ public:
     bool MayReceiveFromPlayer(const SystemAddress& address, int group) const;
     uint32_t GetSendingGroups() const { return m_SendingEnabled; }
 
-    // The manager whose peer that is; null for none.
-    static NetworkManager* FromPeer(const PeerInterface* peer);
     // Registers a remote-call name with this manager (its own four are registered at construction); the
-    // function runs on the main thread inside NetworkUpdate, before any script method of that name.
-    void RegisterRPC(const char* name, RPCFunction function);
+    // function runs on the main thread inside NetworkUpdate, given this manager, before any script method
+    // of that name.
+    void RegisterRPC(const char* name, NetworkRPCFunction function);
     // Runs one received remote-call packet, with sender as the caller: a function registered with this
     // manager, else the script methods of the name on the call's view (a name some loaded script's
     // method carries with the RPC attribute). Null on success, else the reason (valid until the next
@@ -298,8 +302,8 @@ public:
     void NetworkLog(Object* context, const char* format, ...) const;
 
     // The built-in remote calls of the view-ID batches.
-    static void RPCRequestViewIDBatch(RPCParameters* parameters);
-    static void RPCReceiveViewIDBatch(RPCParameters* parameters);
+    static void RPCRequestViewIDBatch(NetworkManager& manager, RPCParameters* parameters);
+    static void RPCReceiveViewIDBatch(NetworkManager& manager, RPCParameters* parameters);
 
     // Remote calls. Modes: bits 0-1 the target (0 server, 1 others, 2 all, 3 one player), bit 2 buffered.
     // Sends a call this peer makes: a server to every player (buffering it when asked), a client to its
@@ -329,8 +333,8 @@ public:
     void DestroyDelayed(const NetworkViewID& viewID);
     // Destroys every networked object a player owns (a client only its own).
     void DestroyPlayerObjects(int playerIndex);
-    static void RPCNetworkInstantiate(RPCParameters* parameters);
-    static void RPCNetworkDestroy(RPCParameters* parameters);
+    static void RPCNetworkInstantiate(NetworkManager& manager, RPCParameters* parameters);
+    static void RPCNetworkDestroy(NetworkManager& manager, RPCParameters* parameters);
 
     // Remote-call buffer (server only), in call order. Each player may hold at most kMaxBufferedRPCsPerPlayer
     // calls and kMaxBufferedRPCBytesPerPlayer payload bytes; further calls are relayed but not kept, with
@@ -422,7 +426,7 @@ private:
     std::string m_ProxyPassword;
     uint16_t m_RelayPort = 0;
     PrefabToAsset m_PrefabToAsset;
-    std::map<std::string, RPCFunction, std::less<>> m_RPCFunctions;
+    std::map<std::string, NetworkRPCFunction, std::less<>> m_RPCFunctions;
     std::string m_RPCError;
 };
 

@@ -703,14 +703,19 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
         return;
     }
     int removed = 0;
-    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    // One pass that moves the calls kept forward in call order: erasing each removed call would move the
+    // rest of the buffer once per call, quadratic in a full buffer.
+    auto kept = m_RPCBuffer.begin();
+    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end(); ++it)
     {
         const bool matches = (groupMask & (1u << (it->group % 32u))) != 0 &&
                              (viewID == NetworkViewID() || viewID == it->viewID) &&
                              (playerIndex == -1 || playerIndex == it->player);
         if (!matches)
         {
-            ++it;
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
             continue;
         }
         NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
@@ -718,9 +723,9 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
         BufferUsage& usage = m_RPCBufferUsage[it->player];
         usage.calls -= 1;
         usage.bytes -= it->payload.size();
-        it = m_RPCBuffer.erase(it);
         ++removed;
     }
+    m_RPCBuffer.erase(kept, m_RPCBuffer.end());
     NetworkInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
 }
 

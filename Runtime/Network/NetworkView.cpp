@@ -408,10 +408,9 @@ void NetworkView::RPCCallSpecificTarget(const std::string& name, int player, Scr
     manager->PerformRPCSpecificTarget(name, target, stream, m_SyncGroup);
 }
 
-void NetworkView::NetworkViewRPCCallScript(RPCParameters* parameters)
+void NetworkView::NetworkViewRPCCallScript(NetworkManager& manager, RPCParameters* parameters)
 {
-    NetworkManager* manager = NetworkManager::FromPeer(parameters->recipient);
-    if (!manager || !parameters->functionName)
+    if (!parameters->functionName)
         return;
     const std::string name = parameters->functionName;
     BitStream stream(parameters->input, (size_t(parameters->numberOfBitsOfData) + 7) / 8);
@@ -420,10 +419,10 @@ void NetworkView::NetworkViewRPCCallScript(RPCParameters* parameters)
     uint64_t mode = 0;
     if (!viewID.Read(stream) || !stream.ReadBits(mode, kRPCModeBits))
     {
-        manager->NetworkError(nullptr, "Received RPC '%s' without its view ID and mode; the call was dropped.", name.c_str());
+        manager.NetworkError(nullptr, "Received RPC '%s' without its view ID and mode; the call was dropped.", name.c_str());
         return;
     }
-    manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name.c_str(), int(mode),
+    manager.NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name.c_str(), int(mode),
                         parameters->sender.ToString().c_str());
 
     if ((mode & 3) == kRPCTargetSpecific && stream.GetNumberOfUnreadBits() > 0)
@@ -433,16 +432,16 @@ void NetworkView::NetworkViewRPCCallScript(RPCParameters* parameters)
         if (relay)
         {
             // Only a server relays, and only the calls of its connected players.
-            if (!manager->IsServer() || manager->GetIndexFromSystemAddress(parameters->sender) == -1)
+            if (!manager.IsServer() || manager.GetIndexFromSystemAddress(parameters->sender) == -1)
             {
-                manager->NetworkError(nullptr, "RPC '%s' to relay from %s refused: only a server relays, and only for a connected player.",
+                manager.NetworkError(nullptr, "RPC '%s' to relay from %s refused: only a server relays, and only for a connected player.",
                                       name.c_str(), parameters->sender.ToString().c_str());
                 return;
             }
             int32_t target = 0;
             if (!stream.Read(target))
             {
-                manager->NetworkError(nullptr, "Received RPC '%s' to relay without its target; the call was dropped.", name.c_str());
+                manager.NetworkError(nullptr, "Received RPC '%s' to relay without its target; the call was dropped.", name.c_str());
                 return;
             }
             BitStream relayed;
@@ -450,26 +449,26 @@ void NetworkView::NetworkViewRPCCallScript(RPCParameters* parameters)
             relayed.WriteBits(mode, kRPCModeBits);
             relayed.Write(false);
             relayed.WriteUnread(stream);
-            manager->PerformRPCRelaySpecific(name, relayed, int(target));
+            manager.PerformRPCRelaySpecific(name, relayed, int(target));
             return;
         }
     }
 
-    NetworkView* view = manager->ViewIDToNetworkView(viewID);
+    NetworkView* view = manager.ViewIDToNetworkView(viewID);
     if (!view)
     {
-        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+        manager.NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
                                 name.c_str(), viewID.ToString().c_str());
         return;
     }
-    if (!manager->MayReceiveFromPlayer(parameters->sender, int(view->GetGroup())))
+    if (!manager.MayReceiveFromPlayer(parameters->sender, int(view->GetGroup())))
     {
-        manager->NetworkInfo(nullptr, "RPC %s is ignored since the group of the network view is disabled.", name.c_str());
+        manager.NetworkInfo(nullptr, "RPC %s is ignored since the group of the network view is disabled.", name.c_str());
         return;
     }
     BitStream received(parameters->input, (size_t(parameters->numberOfBitsOfData) + 7) / 8);
     received.SetWriteOffset(parameters->numberOfBitsOfData);
-    manager->PeformRPCRelayAll(name, int(mode), viewID, view->GetGroup(), parameters->remoteTimestamp,
+    manager.PeformRPCRelayAll(name, int(mode), viewID, view->GetGroup(), parameters->remoteTimestamp,
                                parameters->sender, received);
     if (Nerin::GameObject* object = view->GetGameObjectPtr())
         UnpackAndInvokeRPCMethod(*object, name.c_str(), stream, parameters->sender, viewID, parameters->remoteTimestamp, view);

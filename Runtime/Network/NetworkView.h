@@ -90,7 +90,7 @@ public:
     void RPCCallSpecificTarget(const std::string& name, int player, ScriptingArrayPtr arguments);
     // The handler of every script remote call, which the network manager runs for a name the scripts'
     // methods carry with the RPC attribute.
-    static void NetworkViewRPCCallScript(RPCParameters* parameters);
+    static void NetworkViewRPCCallScript(NetworkManager& manager, RPCParameters* parameters);
     const std::vector<uint8_t>& GetReceivedStateBuffer() const { return m_ReceivedStateBuffer; }
     bool HasReceivedInitialState() const { return m_InitialStateReceived; }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Handles/Handle.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -28,13 +29,7 @@ namespace physkit
 // The time a woken body stays awake before it may sleep, in seconds; the kit's default.
 constexpr float kDefaultWakeCounter = 0.39999998F;
 
-template<class Tag>
-struct Handle
-{
-    uint32_t value = 0;
-    explicit operator bool() const { return value != 0; }
-    bool operator==(const Handle& other) const = default;
-};
+using handles::Handle;
 struct SceneTag;
 struct ActorTag;
 struct ShapeTag;

@@ -35,6 +35,17 @@ PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& level
     return operation;
 }
 
+PreloadLevelOperation* PreloadLevelOperation::LoadObjects(std::vector<int> instanceIDs)
+{
+    if (instanceIDs.empty())
+        return CreateDummy();
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    operation->m_LoadingMode = kLoadAssetBundle;
+    operation->m_PreloadList = std::move(instanceIDs);
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
 PreloadLevelOperation* PreloadLevelOperation::CreateDummy()
 {
     PreloadLevelOperation* operation = new PreloadLevelOperation();

@@ -14,8 +14,6 @@
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/Player/PreloadManager.h"
 
-class AssetBundle;
-
 class PreloadLevelOperation : public PreloadManagerOperation
 {
 public:
@@ -34,12 +32,10 @@ public:
                                             LoadingMode mode, bool mustCompleteNextFrame);
     // Already done, progress 1; not queued.
     static PreloadLevelOperation* CreateDummy();
-    // The asset of a bundle (its main asset for an empty path, else the first entry of the path): when it
-    // is not loaded and has dependencies, queues the reading of its preload run (mode 3); otherwise a
-    // dummy. PreloadBundleSync reads the same run on the calling thread. Both are built with the asset
-    // bundles (Runtime/AssetBundles/AssetBundlePreloading.cpp), which link this library.
-    static PreloadLevelOperation* LoadAssetBundle(AssetBundle& bundle, const std::string& assetPath);
-    static void PreloadBundleSync(AssetBundle& bundle, const std::string& assetPath);
+    // Queues the reading of these objects by instance ID (mode 3, an asset bundle's preload run: nothing
+    // is handed to level loading) and returns the operation with the creator's reference; a dummy for
+    // none.
+    static PreloadLevelOperation* LoadObjects(std::vector<int> instanceIDs);
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_acquire); }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow, std::memory_order_release); }

@@ -6,8 +6,7 @@
 #include <limits>
 
 #include "Runtime/Dynamics/PhysicMaterial.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Dynamics/PhysicsHeightField.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -46,8 +45,7 @@ Heightmap::Heightmap(TerrainData* owner) : m_Owner(owner) {}
 Heightmap::~Heightmap()
 {
     if (m_NxHeightField != 0)
-        if (physkit::PhysicsKit* kit = GetDynamicsSDK())
-            kit->ReleaseHeightField(physkit::HeightFieldHandle{m_NxHeightField});
+        ReleasePhysicsHeightField(physkit::HeightFieldHandle{m_NxHeightField});
     m_NxHeightField = 0;
     m_TerrainColliders.clear();
 }
@@ -69,8 +67,7 @@ void Heightmap::BuildNxSamples(int x, int z, int countX, int countZ, std::vector
 
 bool Heightmap::CreateNx()
 {
-    physkit::PhysicsKit* kit = GetDynamicsSDK();
-    if (kit == nullptr)
+    if (!IsPhysicsAvailable())
         return false;
     if (m_NxHeightField != 0)
     {
@@ -83,14 +80,13 @@ bool Heightmap::CreateNx()
     desc.rows = m_Width;
     desc.columns = m_Height;
     desc.samples = samples.data();
-    m_NxHeightField = kit->CreateHeightField(desc).value;
+    m_NxHeightField = CreatePhysicsHeightField(desc).value;
     return m_NxHeightField != 0;
 }
 
 void Heightmap::UpdateNx()
 {
-    physkit::PhysicsKit* kit = GetDynamicsSDK();
-    if (kit == nullptr || m_NxHeightField == 0)
+    if (!IsPhysicsAvailable() || m_NxHeightField == 0)
         return;
     std::vector<uint32_t> samples;
     BuildNxSamples(0, 0, m_Width, m_Height, samples);
@@ -98,7 +94,7 @@ void Heightmap::UpdateNx()
     desc.rows = m_Width;
     desc.columns = m_Height;
     desc.samples = samples.data();
-    kit->LoadHeightFieldFromDesc(physkit::HeightFieldHandle{m_NxHeightField}, desc);
+    LoadPhysicsHeightField(physkit::HeightFieldHandle{m_NxHeightField}, desc);
 }
 
 void Heightmap::RefreshColliders()
@@ -252,13 +248,12 @@ void Heightmap::SetHeights(int x, int z, int countX, int countZ, const float* va
             int sample = f >= float(kMaxHeight) ? int(kMaxHeight) : (f > 0.0F ? int(f) : 0);
             m_Heights[size_t(sx) * size_t(m_Height) + size_t(sz)] = int16_t(Clamp(sample, 0, kMaxHeight));
         }
-    physkit::PhysicsKit* kit = GetDynamicsSDK();
-    if (m_NxHeightField != 0 && kit != nullptr && endX > firstX && endZ > firstZ)
+    if (m_NxHeightField != 0 && IsPhysicsAvailable() && endX > firstX && endZ > firstZ)
     {
         std::vector<uint32_t> samples;
         BuildNxSamples(firstX, firstZ, endX - firstX, endZ - firstZ, samples);
-        kit->UpdateHeightFieldBlock(physkit::HeightFieldHandle{m_NxHeightField}, firstX, firstZ, endX - firstX, endZ - firstZ,
-                                    (endZ - firstZ) * 4, samples.data());
+        UpdatePhysicsHeightFieldBlock(physkit::HeightFieldHandle{m_NxHeightField}, firstX, firstZ, endX - firstX, endZ - firstZ,
+                                      (endZ - firstZ) * 4, samples.data());
         RefreshColliders();
     }
     PrecomputeError(x, z, countX, countZ, postponeLod);

@@ -220,6 +220,9 @@ void Cubemap::UploadTexture(bool reupload)
 {
     if (!gGraphicsCaps.hasCubeTextures)
         return;
+    // Emptied after its damaged data was reported: nothing to upload and nothing more to say.
+    if (m_Width == 0 && m_ImageCount == 0)
+        return;
     if (m_PixelData == nullptr)
     {
         ErrorStringObject("No Texture memory available to upload", this);

@@ -463,13 +463,14 @@ void Texture2D::InitTextureRepresentation(TextureRepresentation& rep, TextureFor
 
 void Texture2D::UploadTexture(bool reupload)
 {
+    // An empty texture (also one emptied after its damaged data was reported) has nothing to upload.
+    if (m_Width == 0 || m_Height == 0)
+        return;
     if (m_PixelData == nullptr)
     {
         ErrorStringObject("No Texture memory available to upload", this);
         return;
     }
-    if (m_Width == 0 || m_Height == 0)
-        return;
     GfxDevice* device = GetGfxDeviceIfAny();
     if (device == nullptr)
         return;

@@ -1,7 +1,8 @@
 // A level whose camera script renders the camera itself and takes the screenshot, played in batch mode
 // and in a window (SDL's offscreen driver) of the same 640 x 480: batch mode's screen is 640 x 480 for the
-// camera, the screen and the back buffer, so both runs write the same picture, on the forward and on the
-// vertex-lit rendering path. In the window the camera's pixel size read in Start is the window's.
+// camera, the screen and the back buffer, so both runs write the same picture, on the forward, the
+// vertex-lit and the deferred-lighting rendering path. In the window the camera's pixel size read in Start
+// is the window's.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,13 @@ TEST_P(BatchModeCapture, GivesTheWindowsPicture)
     EXPECT_EQ(0, same.exitStatus) << same.output;
 }
 
-// Rendering path 0 is vertex-lit, 1 forward.
-INSTANTIATE_TEST_SUITE_P(RenderingPaths, BatchModeCapture, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 0 ? std::string("VertexLit") : std::string("Forward"); });
+// Rendering path 0 is vertex-lit, 1 forward, 2 deferred lighting.
+namespace
+{
+    std::string RenderingPathName(const ::testing::TestParamInfo<int>& info)
+    {
+        static const char* const kNames[] = {"VertexLit", "Forward", "Deferred"};
+        return kNames[info.param];
+    }
+}
+INSTANTIATE_TEST_SUITE_P(RenderingPaths, BatchModeCapture, ::testing::Values(0, 1, 2), RenderingPathName);

@@ -229,3 +229,31 @@ TEST(RenderLoopScreenshot, SecondCameraRendersIntoAPooledTextureShownOnABox)
     RunLevelAndCheckScreenshot("target", "check-target", {}, "ShowTargetTexture: the feeder renders into 64 x 64\n");
 }
 
+
+// A shot at twice the window's size takes the GUI with it: OnGUI's red rectangle covers twice its place
+// in the shot of 2048 x 1536, on the render thread and with the device called directly.
+TEST(RenderLoopScreenshot, SuperSizedShotHoldsTheGUIAtTwiceItsPlace)
+{
+    for (const char* threading : {"-force-gfx-mt", "-force-gfx-direct"})
+    {
+        SCOPED_TRACE(threading);
+        PlayerSandbox sandbox;
+        const std::string scene = sandbox.Root() + "/supersize.scene";
+        WriteTextFile(scene, "gameobject Main Camera\n  camera fov 60 near 0.3 far 100 clear 2 background 0.2 0.4 0.6 1\n"
+                             "  script EndToEndScripts.dll SuperSizedShot\n");
+        std::string output;
+        ASSERT_TRUE(sandbox.WriteDataFolder("Data", {std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene", "mainData=" + scene, "sharedassets0.assets="},
+                                            &output))
+            << output;
+        ASSERT_TRUE(AddAssemblies(sandbox));
+        std::error_code copyError;
+        fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, copyError);
+        ASSERT_FALSE(copyError) << copyError.message();
+        const std::string log = sandbox.Root() + "/run.log";
+        ChildResult run = sandbox.RunPlayer({"-logfile", log, threading}, 120, {"SDL_VIDEODRIVER=offscreen"});
+        EXPECT_FALSE(run.timedOut);
+        ASSERT_EQ(0, run.exitStatus) << run.output << ReadTextFile(log);
+        ChildResult checked = RunPython(sandbox, {"check-supersize", sandbox.AppFolder() + "/Data/shot.png", "1024", "768"});
+        EXPECT_EQ(0, checked.exitStatus) << checked.output << ReadTextFile(log);
+    }
+}

@@ -22,6 +22,8 @@
   render_check.py target <folder>     writes a level whose second camera renders into a pooled texture that
                                       a box in front of the main camera shows
   render_check.py check-target <png>  checks the box's face shows the second camera's clear colour
+  render_check.py check-supersize <png> <width> <height> checks a shot of twice the screen's size shows the
+                                      GUI's red rectangle over the clear colour at twice its place
 
 The expected values come from the formulas of the drawing, not from an earlier image: the clear colour
 where nothing is drawn, the unlit colour as it is, Lambert shading (albedo x light colour x intensity x
@@ -963,7 +965,30 @@ def check_target(path):
     return 1 if failures else 0
 
 
+def check_supersize(path, width, height):
+    """A shot at twice the screen's width x height: the GUI's red rectangle (50, 40, 200, 100) of the screen
+    covers exactly (100, 80, 400, 200) of it, the camera's clear colour the rest."""
+    image = read_png(path)
+    failures = []
+    if image.shape[:2] != (2 * height, 2 * width):
+        failures.append("the shot is %d x %d, not %d x %d" % (image.shape[1], image.shape[0], 2 * width, 2 * height))
+    else:
+        expected = np.empty_like(image)
+        expected[:, :] = BACKGROUND
+        expected[80:280, 100:500] = (1.0, 0.0, 0.0)
+        wrong = np.argwhere(np.any(np.abs(image - expected) > 1.5 / 255, axis=2))
+        if len(wrong):
+            y, x = wrong[0]
+            failures.append("%d pixels differ from the GUI over the clear colour, the first at (%d, %d): %s" %
+                            (len(wrong), x, y, tuple(int(round(v * 255)) for v in image[y, x])))
+    for failure in failures:
+        print("FAIL " + failure)
+    return 1 if failures else 0
+
+
 def main():
+    if len(sys.argv) >= 5 and sys.argv[1] == "check-supersize":
+        return check_supersize(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     if len(sys.argv) >= 3 and sys.argv[1] == "target":
         open(sys.argv[2] + "/target.scene", "w").write(target_text())
         open(sys.argv[2] + "/Textured.shader", "w").write(TEXTURED_SHADER)

@@ -1,6 +1,7 @@
 # The script API bindings. Each binding file's manifest (Runtime/ExportGenerated/*.bindings)
 # is turned into its entry list by GenerateBindingTable.py at build time; the binding file's .cpp includes
-# that list, so native tables and manifests never drift apart. The generator also reads the .cpp and
+# that list, so native tables and manifests never drift apart. The table of the files' registrars is
+# written from the manifests too. The generator also reads the .cpp and
 # refuses a raw (leaf) member whose function can log, raise or call the runtime.
 set(NERIN_BINDINGS_GENERATED ${CMAKE_BINARY_DIR}/Generated)
 file(GLOB NERIN_BINDING_MANIFESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/*.bindings)
@@ -21,7 +22,15 @@ foreach(m IN LISTS NERIN_BINDING_MANIFESTS)
     VERBATIM)
   list(APPEND NERIN_BINDING_HEADERS ${out})
 endforeach()
-add_custom_target(NerinBindingTables DEPENDS ${NERIN_BINDING_HEADERS})
+# The table of every binding file's registrar, in the manifests' order.
+set(NERIN_BINDING_REGISTRARS ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated/BindingRegistrars.h)
+add_custom_command(OUTPUT ${NERIN_BINDING_REGISTRARS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${NERIN_BINDINGS_GENERATED}/Runtime/ExportGenerated
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py --registrars
+          ${NERIN_BINDING_REGISTRARS} ${NERIN_BINDING_MANIFESTS}
+  DEPENDS ${NERIN_BINDING_MANIFESTS} ${CMAKE_SOURCE_DIR}/Runtime/ExportGenerated/GenerateBindingTable.py
+  VERBATIM)
+add_custom_target(NerinBindingTables DEPENDS ${NERIN_BINDING_HEADERS} ${NERIN_BINDING_REGISTRARS})
 
 nerin_add_library(nerin_bindings
   DIRS Runtime/ExportGenerated
@@ -36,4 +45,6 @@ add_dependencies(nerin_bindings NerinBindingTables)
 nerin_link_every_module(nerin_bindings)
 # Every binding file names its own file-local helpers alike (Self), so each compiles alone.
 set_target_properties(nerin_bindings PROPERTIES NERIN_BATCHES OFF)
-target_include_directories(nerin_bindings PRIVATE ${NERIN_BINDINGS_GENERATED})
+# The generated lists sit beside the sources under Generated/: the registrars' table is read through the
+# public RegisterAllInternalCalls.h.
+target_include_directories(nerin_bindings PUBLIC ${NERIN_BINDINGS_GENERATED})

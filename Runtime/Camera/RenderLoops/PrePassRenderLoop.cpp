@@ -102,12 +102,16 @@ namespace
         return parsed != nullptr ? parsed->GetRenderPathSubShader(kPrePassPathIndex) : -1;
     }
 
-    Nerin::Material* PrePassMaterialByName(PPtr<Nerin::Material>& slot, const char* shaderName)
+    // The shader registered under `shaderName`, else the built-in resource of that name: a data folder's
+    // registry need not list the built-in resources' shaders.
+    Nerin::Material* PrePassMaterialByName(PPtr<Nerin::Material>& slot, const char* shaderName, const char* resourceName)
     {
         if (Nerin::Material* material = slot)
             return material;
         ScriptMapper* mapper = GetScriptMapperPtr();
         Shader* shader = mapper != nullptr ? mapper->FindShader(NerinStr(shaderName)) : nullptr;
+        if (shader == nullptr)
+            shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID(Shader), resourceName));
         if (shader == nullptr)
             return nullptr;
         Nerin::Material* material = Nerin::Material::CreateMaterial(shader, 13);
@@ -633,7 +637,7 @@ namespace
                 {
                     PrePassSetMatrix(params.worldToShadow, matrices[0]);
                     shadows->SetCascadedShadowShaderParams(matrices, state.shadowData->splitDistances, state.shadowData->splitSpheres);
-                    Nerin::Material* collect = PrePassMaterialByName(s_CollectMaterial, "Hidden/Internal-PrePassCollectShadows");
+                    Nerin::Material* collect = PrePassMaterialByName(s_CollectMaterial, "Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader");
                     shadows->SetShadowsKeywords(kLightDirectional, shadowType, false, false);
                     RenderTexture* screen = PrePassTempBuffer(-1, -1, kDepthFormatNone, kRTFormatARGB32);
                     if (screen != nullptr && collect != nullptr)
@@ -773,7 +777,7 @@ void PrePassRenderLoop::RenderLighting(RenderTexture* cameraTarget, TextureID de
     if (!IsEmptyBounds(grown))
         grown = MinMaxAABB(grown.GetMin() - Vector3f(0.01F, 0.01F, 0.01F), grown.GetMax() + Vector3f(0.01F, 0.01F, 0.01F));
 
-    PrePassMaterialByName(s_LightMaterial, "Hidden/Internal-PrePassLighting");
+    PrePassMaterialByName(s_LightMaterial, "Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader");
     const int width = normalsBuffer->GetGLWidth(), height = normalsBuffer->GetGLHeight();
     if (Tintcraft::g_GlobalProperties != nullptr)
     {

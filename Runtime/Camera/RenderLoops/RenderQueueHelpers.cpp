@@ -150,18 +150,9 @@ bool CheckShouldRenderPass(int passIndex, Nerin::Material& material)
     return ArePassOptionsMet(subShader.GetPass(passIndex)->GetPassOptions(), GetCurrentRenderOptions());
 }
 
-bool ApplyCustomProperties(BaseRenderer& renderer)
-{
-    if (renderer.m_CustomProperties == nullptr)
-        return false;
-    if (IsGfxDevice())
-        GetGfxDevice().SetMaterialProperties(*renderer.m_CustomProperties);
-    return true;
-}
-
 bool ApplyCustomProperties(BaseRenderer& renderer, Nerin::Material* material, Shader* shader, int subShaderIndex)
 {
-    if (!ApplyCustomProperties(renderer))
+    if (renderer.m_CustomProperties == nullptr)
         return false;
     Tintcraft::IntShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
     if (material == nullptr || parsed == nullptr || subShaderIndex < 0 || subShaderIndex >= parsed->GetSubShaderCount())

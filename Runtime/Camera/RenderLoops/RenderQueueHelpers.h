@@ -30,11 +30,10 @@ uint32_t GetCurrentRenderOptions();
 bool ArePassOptionsMet(uint32_t passOptions, uint32_t renderOptions);
 // Whether pass `passIndex` of the material's shader's active sub-shader may be drawn now.
 bool CheckShouldRenderPass(int passIndex, Nerin::Material& material);
-// Applies the renderer's property block to the device; true when it has one.
-bool ApplyCustomProperties(BaseRenderer& renderer);
-// The same, and the block's entries that the fixed-function state of the shader's sub-shader refers to
-// (floats, colours and matrices) are set on the material, where fixed-function passes read them; then the
-// device's property cache is invalidated. True when the renderer has a block.
+// The entries of the renderer's property block that the fixed-function state of the shader's sub-shader
+// refers to (floats, colours and matrices) are set on the material, where fixed-function passes read
+// them; then the device's property cache is invalidated. True when the renderer has a block. The block
+// reaches the programs through the renderer's own Render, which hands it to the device for its draw.
 bool ApplyCustomProperties(BaseRenderer& renderer, Nerin::Material* material, Shader* shader, int subShaderIndex);
 // The keyword indices of the lightmap and LOD-fade keywords (interned on first use).
 int GetLightmapOnKeyword();

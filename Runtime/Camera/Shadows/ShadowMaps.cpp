@@ -91,13 +91,11 @@ void ShadowMapsSetProjectionParams(float nearPlane, float farPlane)
         Tintcraft::g_GlobalProperties->SetVector(s_ShadowProjectionParams, 0.0F, nearPlane, farPlane, 0.0F);
 }
 
-// The renderer's per-renderer property block goes to the device; true when it has one.
-bool ShadowMapsApplyCustomProperties(BaseRenderer& renderer)
+// Whether the renderer has a per-renderer property block: then it is drawn alone, and its Render hands
+// the block to the device for that draw.
+bool ShadowMapsHasCustomProperties(const BaseRenderer& renderer)
 {
-    if (renderer.m_CustomProperties == nullptr)
-        return false;
-    GetGfxDevice().SetMaterialProperties(*renderer.m_CustomProperties);
-    return true;
+    return renderer.m_CustomProperties != nullptr;
 }
 
 // Maps -1..1 to 0..1 in x, y and z.
@@ -436,7 +434,7 @@ void RenderCasters(int cascade, ShadowCasters& casters, const ShadowCasterParts&
             BaseRenderer& renderer = *casters[size_t(entry.casterIndex)].node->renderer;
             renderer.RefreshTransformInfoIfDirty();
             const uint64_t key = entry.key & ~uint64_t(0x3FFF);
-            if (ShadowMapsApplyCustomProperties(renderer))
+            if (ShadowMapsHasCustomProperties(renderer))
             {
                 batch.Flush();
                 channels = part.material->SetShadowCasterPassWithShader(part.shader, part.subShaderIndex);

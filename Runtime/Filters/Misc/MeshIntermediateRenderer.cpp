@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Filters/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
@@ -72,8 +73,11 @@ void MeshIntermediateRenderer::SetProperties(const MaterialPropertyBlock& block)
 
 void MeshIntermediateRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 {
-    if (m_DrawnMesh != nullptr)
-        DrawUtil::DrawMeshRaw(channels, *m_DrawnMesh, subsetIndex);
+    if (m_DrawnMesh == nullptr)
+        return;
+    if (m_CustomProperties != nullptr)
+        GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
+    DrawUtil::DrawMeshRaw(channels, *m_DrawnMesh, subsetIndex);
 }
 
 void MeshIntermediateRenderer::OnMeshDeleted()

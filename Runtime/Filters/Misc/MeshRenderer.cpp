@@ -171,8 +171,7 @@ void MeshRenderer::UpdateLocalAABB()
         return;
     }
     auto submeshBounds = [&](int slot) -> const AABB& {
-        const unsigned index = std::min(unsigned(GetSubsetIndex(slot)), unsigned(count - 1));
-        return m_CachedMesh->GetSubMeshFast(int(index)).localAABB;
+        return DrawUtil::PickSubMesh(*m_CachedMesh, GetSubsetIndex(slot))->localAABB;
     };
     if (GetMaterialCount() == 1)
     {

@@ -4,7 +4,8 @@ Properties {
 	_MainTex ("Base (RGB)", 2D) = "white" {}
 }
 // Forward lighting: the base pass adds the ambient and spherical-harmonics light, the vertex lights and
-// the main directional light (with its screen-space shadows), each further per-pixel light adds a pass.
+// the main directional light (with its screen-space shadows), each further per-pixel light adds a pass
+// (spot and point lights with their shadow maps).
 // Lights count twice, as the fixed-function passes double theirs.
 // Deferred lighting: the base pass writes the world normal (no specular), the final pass multiplies the
 // albedo with the light buffer's light (stored as exp2(-light) unless the camera renders in HDR) plus the
@@ -598,6 +599,244 @@ void main() {
 #endif
 "
     }
+    SubProgram "opengl " {
+      Keywords { "SPOT" "SHADOWS_DEPTH" }
+      "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform mat4 _WorldToCamera;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+      "!!GLSL
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform mat4 _WorldToCamera;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "POINT" "SHADOWS_CUBE" }
+      "!!GLSL
+#define POINT 1
+#define SHADOWS_CUBE 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform mat4 _WorldToCamera;
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
 		}
 	}
 	Pass {
@@ -730,14 +969,20 @@ void main() {
       Tags { "LIGHTMODE" = "SHADOWCASTER" }
       Fog { Mode Off }
       ZWrite On ZTest LEqual Cull Off
+      Offset 2, 1
       Program "vp" {
     SubProgram "opengl " {
       Keywords { "SHADOWS_DEPTH" }
       "!!GLSL
 #ifdef VERTEX
 uniform vec4 nerin_LightShadowBias;
+// (bias, 1): an orthographic map's bias, in clip units; (bias, 0): a perspective map's, in world units
+// along the ray from the light, which keeps the caster's place in the map. Offset adds the slope's
+// part, so faces the light meets at a grazing angle do not shadow themselves.
 void main() {
-  vec4 p = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 view = gl_ModelViewMatrix * gl_Vertex;
+  view.xyz *= 1.0 + nerin_LightShadowBias.x * (1.0 - nerin_LightShadowBias.y) / max(length(view.xyz), 1e-4);
+  vec4 p = gl_ProjectionMatrix * view;
   p.z += nerin_LightShadowBias.x * nerin_LightShadowBias.y * p.w;
   gl_Position = p;
 }

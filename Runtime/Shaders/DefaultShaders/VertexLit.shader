@@ -30,14 +30,20 @@ SubShader {
       Tags { "LIGHTMODE" = "SHADOWCASTER" }
       Fog { Mode Off }
       ZWrite On ZTest LEqual Cull Off
+      Offset 2, 1
       Program "vp" {
     SubProgram "opengl " {
       Keywords { "SHADOWS_DEPTH" }
       "!!GLSL
 #ifdef VERTEX
 uniform vec4 nerin_LightShadowBias;
+// (bias, 1): an orthographic map's bias, in clip units; (bias, 0): a perspective map's, in world units
+// along the ray from the light, which keeps the caster's place in the map. Offset adds the slope's
+// part, so faces the light meets at a grazing angle do not shadow themselves.
 void main() {
-  vec4 p = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 view = gl_ModelViewMatrix * gl_Vertex;
+  view.xyz *= 1.0 + nerin_LightShadowBias.x * (1.0 - nerin_LightShadowBias.y) / max(length(view.xyz), 1e-4);
+  vec4 p = gl_ProjectionMatrix * view;
   p.z += nerin_LightShadowBias.x * nerin_LightShadowBias.y * p.w;
   gl_Position = p;
 }

@@ -259,7 +259,7 @@ void StartNetworking()
 
 int s_CallsReceived = 0;
 
-void CountCall(RPCParameters*)
+void CountCall(NetworkManager&, RPCParameters*)
 {
     ++s_CallsReceived;
 }

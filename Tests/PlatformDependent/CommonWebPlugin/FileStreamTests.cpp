@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStream.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Caching/CachingManager.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
+#include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 using webtest::CacheRootTest;
@@ -492,4 +494,35 @@ TEST_F(DiskCacheFileStreamTest, ADirectoryBeyondTheFirstPieceIsNotRead)
     auto stream = MakeStream();
     stream->Feed(Bytes(payload), 20);
     EXPECT_EQ(stream->GetError(), kCantReadDirectory);
+}
+
+// The automatic budget of decompressed payloads is half the physical memory, and under an address-space
+// limit an eighth of that limit if less: a process limited to 4 GB may decompress 512 MB. Each limit is
+// set in a child of its own, which reads the budget and nothing else (an instrumented child may not map
+// more under it).
+TEST(FileStreamBlocks, AnAddressSpaceLimitLeavesPayloadsAnEighthOfIt)
+{
+    const uint64_t halfPhysical = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)) / 2;
+    rlimit current;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &current), 0);
+    struct Case { rlim_t limit; uint64_t budget; };
+    const Case cases[] = {
+        {rlim_t(4) << 30, std::min<uint64_t>(halfPhysical, uint64_t(512) << 20)},
+        {rlim_t(64) << 20, uint64_t(8) << 20},
+        {rlim_t(1) << 50, halfPhysical},
+        {RLIM_INFINITY, halfPhysical},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.limit > current.rlim_max)
+            continue;
+        const int status = RunInChild([&] {
+            rlimit limited = current;
+            limited.rlim_cur = c.limit;
+            if (setrlimit(RLIMIT_AS, &limited) != 0)
+                return 2;
+            return ReadAutomaticDecompressedMemoryLimit() == c.budget ? 0 : 1;
+        }, 30);
+        EXPECT_EQ(status, 0) << "limit " << uint64_t(c.limit) << " bytes: 1 is another budget, 2 a refused limit";
+    }
 }

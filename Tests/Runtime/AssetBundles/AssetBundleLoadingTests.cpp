@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/AssetBundles/AssetBundleCreateRequest.h"
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
+#include "Runtime/AssetBundles/AssetBundlePreloading.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
@@ -508,32 +509,32 @@ TEST_F(AssetBundleLoading, BackgroundPreloadReadsAnAssetsRunOrFinishesAtOnce)
     const int cubeID = bundle->GetPathRange("assets/cube.prefab").first->second.asset.GetInstanceID();
     ASSERT_EQ(Object::IDToPointerNoThreadCheck(sphereID), nullptr);
 
-    PreloadLevelOperation* none = PreloadLevelOperation::LoadAssetBundle(*bundle, "assets/none");
+    PreloadLevelOperation* none = PreloadBundleAsset(*bundle, "assets/none");
     EXPECT_TRUE(none->IsDone());
     EXPECT_EQ(none->GetProgress(), 1.0f);
     none->Release();
 
     // Mixed case finds the entry; its run (the Cube's objects) is read.
-    PreloadLevelOperation* cube = PreloadLevelOperation::LoadAssetBundle(*bundle, "ASSETS/Cube.prefab");
+    PreloadLevelOperation* cube = PreloadBundleAsset(*bundle, "ASSETS/Cube.prefab");
     EXPECT_EQ(cube->GetPreloadList().size(), 2u);
     ASSERT_TRUE(PumpUntil([&] { return cube->IsDone(); }));
     EXPECT_NE(Object::IDToPointerNoThreadCheck(cubeID), nullptr);
     cube->Release();
     // Now loaded: nothing is queued.
-    PreloadLevelOperation* again = PreloadLevelOperation::LoadAssetBundle(*bundle, "assets/cube.prefab");
+    PreloadLevelOperation* again = PreloadBundleAsset(*bundle, "assets/cube.prefab");
     EXPECT_TRUE(again->IsDone());
     again->Release();
 
     // With the first "assets/both" entry gone, the path names the Sphere, whose run reaches past the
     // table: only what lies inside is taken.
     bundle->m_Container.erase(bundle->m_Container.find("assets/both"));
-    PreloadLevelOperation* cut = PreloadLevelOperation::LoadAssetBundle(*bundle, "assets/both");
+    PreloadLevelOperation* cut = PreloadBundleAsset(*bundle, "assets/both");
     EXPECT_EQ(cut->GetPreloadList(), (std::vector<int>{ bundle->m_PreloadTable[3].GetInstanceID() }));
     ASSERT_TRUE(PumpUntil([&] { return cut->IsDone(); }));
     cut->Release();
 
     // The main asset through the empty path, synchronously.
-    PreloadLevelOperation::PreloadBundleSync(*bundle, "");
+    PreloadBundleAssetSync(*bundle, "");
     EXPECT_NE(Object::IDToPointerNoThreadCheck(sphereID), nullptr);
     UnloadAssetBundle(*bundle, true);
 }

@@ -234,7 +234,7 @@ TEST_F(AudioManagerTest, ARealtimeDownloadClipStreamsFromTheFirstBytes)
     const AudioKitSound first = clip->GetSound();
     AudioKitChannel channel = clip->CreateChannel();
     ASSERT_TRUE(channel);
-    EXPECT_NE(clip->GetSound().id, first.id) << "a play streams anew";
+    EXPECT_NE(clip->GetSound().value, first.value) << "a play streams anew";
     AudioKitSystem* system = m_Manager->GetKitSystem();
     int type = 0;
     EXPECT_EQ(system->SoundGetFormat(first, &type, nullptr, nullptr, nullptr), kAudioKitErrInvalidHandle) << "the old stream went";

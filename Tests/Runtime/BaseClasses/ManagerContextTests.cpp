@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Geometry/Ray.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestEnvironment.h"
 
 namespace
@@ -82,6 +81,4 @@ TEST_F(ManagerContextTest, ManagersAreNamedAfterTheirClassAndDoNothingByDefault)
     TagManager* tags = scope.Track(CreateObjectFromCode<TagManager>());
     EXPECT_STREQ("TagManager", tags->GetName());
     EXPECT_TRUE(tags->ShouldIgnoreInGarbageDependencyTracking());
-    Ray ray;
-    EXPECT_FALSE(tags->PhysicsRaycastTest(ray, 10.0f, -1));
 }

@@ -223,6 +223,35 @@ TEST_F(CacheTest, FreeSpaceSkipsABundleLockedByAnotherProcess)
     EXPECT_EQ(IndexPaths(cache), (std::vector<std::string>{ oldest }));
 }
 
+// FreeSpace deletes the least recently used bundles only while less room than asked for is free:
+// exactly the room asked for deletes nothing.
+TEST_F(CacheTest, FreeSpaceDeletesNothingWhenExactlyTheRoomAskedForIsFree)
+{
+    struct Case { int64_t free; int64_t asked; bool oldestKept; };
+    const Case cases[] = {
+        {1000, 999, true},
+        {1000, 1000, true},
+        {1000, 1001, false},
+        {0, 0, true},
+    };
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.free << " free, " << c.asked << " asked");
+        const std::string name = "Room" + std::to_string(made++);
+        const int64_t now = Now();
+        const std::string oldest = MakeBundle(name, "oldest", now - 200, 1000);
+        const std::string newest = MakeBundle(name, "newest", now - 100, 1000);
+        Cache cache(name);
+        cache.ReadCacheIndex(true);
+        ASSERT_TRUE(WaitUntil([&] { return cache.IsReady(); }));
+        cache.SetMaximumDiskSpaceAvailable(cache.GetCachingDiskSpaceUsed() + c.free);
+        EXPECT_TRUE(cache.FreeSpace(c.asked));
+        EXPECT_EQ(c.oldestKept, IsDirectoryCreated(oldest));
+        EXPECT_TRUE(IsDirectoryCreated(newest));
+    }
+}
+
 TEST_F(CacheTest, ClearTempFolderKeepsOnlyAFolderLockedByItsWriter)
 {
     for (const char* name : { "locked", "unlocked", "nolock" })

@@ -19,6 +19,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 
@@ -136,42 +137,6 @@ protected:
 
 private:
     std::vector<int> m_Objects;
-};
-
-// Builds stored bytes by hand, in either byte order.
-class Bytes
-{
-public:
-    explicit Bytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
-        return *this;
-    }
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    Bytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (m_Data.size() % 4)
-            m_Data.push_back(0);
-        return *this;
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_BigEndian;
-    std::vector<uint8_t> m_Data;
 };
 
 // Culling parameters of a perspective camera at the origin looking down +z.

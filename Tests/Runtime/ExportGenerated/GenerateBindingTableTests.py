@@ -142,6 +142,33 @@ class GenerateBindingTableTests(unittest.TestCase):
         self.assertEqual(0, result.returncode, result.stderr)
         self.assertEqual(["NerinEngine.A::fast", "NerinEngine.B::get_x"], result.stdout.split())
 
+    def test_the_registrars_table_takes_the_order_then_the_name(self):
+        def registrars(*manifests):
+            with tempfile.TemporaryDirectory() as folder:
+                paths = []
+                for index, text in enumerate(manifests):
+                    paths.append(os.path.join(folder, "M%d.bindings" % index))
+                    with open(paths[-1], "w", encoding="utf-8") as f:
+                        f.write(text)
+                output = os.path.join(folder, "BindingRegistrars.h")
+                result = subprocess.run([sys.executable, GENERATOR, "--registrars", output] + paths,
+                                        capture_output=True, text=True)
+                text = open(output, encoding="utf-8").read() if os.path.exists(output) else ""
+            return result.returncode, text, result.stderr
+
+        code, text, error = registrars("file Zeta\norder 2\n", "file Beta\n", "file Alpha\n", "file Omega\norder 10\n",
+                                       "file Mu\norder 1\nclass NerinEngine.Mu\norder raw\n")
+        self.assertEqual(0, code, error)
+        listed = [line.strip() for line in text.splitlines() if line.strip().startswith("X(")]
+        self.assertEqual(["X(Mu) \\", "X(Zeta) \\", "X(Omega) \\", "X(Alpha) \\", "X(Beta) \\"], listed)
+        self.assertIn("kBindingRegistrarCount = 5", text)
+        for manifests, named in ((("file A\norder 3\n", "file B\norder 3\n"), "order 3"),
+                                 (("file A\n", "file A\norder 1\n"), "the file A is also named")):
+            code, text, error = registrars(*manifests)
+            self.assertNotEqual(0, code, manifests)
+            self.assertEqual("", text, manifests)
+            self.assertIn(named, error, manifests)
+
     # The calls every moving script and every OnGUI pass makes are leaf calls.
     def test_the_hot_calls_are_in_the_raw_table(self):
         folder = os.path.dirname(os.path.abspath(GENERATOR))

@@ -120,6 +120,7 @@ TEST_F(ScriptHelpers, RequiredComponentsAreAddedOnceAndLoopsEnd)
     ExpectChecks(CallScriptString("ScriptHelperScripts", "RequiredCases"),
                  { { "one rigidbody when there is one", "1" }, { "required script", "True" }, { "its rigidbody", "True" },
                    { "inherited requirement", "True" }, { "loop a", "1" }, { "loop b", "1" },
-                   { "script added without its abstract requirement", "True" }, { "no collider", "True" } });
+                   { "script added without its abstract requirement", "True" }, { "no collider", "True" },
+                   { "a box collider meets a collider requirement", "3" }, { "a derived script meets a script requirement", "1" } });
     EXPECT_EQ(1, log.Count("Adding component failed. Add required component of type 'MeshCollider' or 'BoxCollider'"));
 }

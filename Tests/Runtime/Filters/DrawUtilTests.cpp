@@ -61,19 +61,21 @@ protected:
 };
 } // namespace
 
-TEST_F(DrawUtilTest, SubsetIndicesPastTheLastSubmeshPickTheLast)
+TEST_F(DrawUtilTest, SubsetIndicesTheMeshDoesNotHavePickTheFirstSubmesh)
 {
     Mesh& mesh = ThreeSubmeshes();
-    for (int subset : {7, -1, 2})
+    const struct
     {
-        SCOPED_TRACE(subset);
+        int subset;
+        int indexCount;
+    } cases[] = {{0, 3}, {2, 9}, {3, 3}, {7, 3}, {-1, 3}, {-7, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.subset);
         device.ClearCalls();
-        DrawUtil::DrawMeshRaw(pass, mesh, subset);
-        EXPECT_EQ(std::vector<int>{9}, DrawnIndexCounts());
+        DrawUtil::DrawMeshRaw(pass, mesh, c.subset);
+        EXPECT_EQ(std::vector<int>{c.indexCount}, DrawnIndexCounts());
     }
-    device.ClearCalls();
-    DrawUtil::DrawMeshRaw(pass, mesh, 0);
-    EXPECT_EQ(std::vector<int>{3}, DrawnIndexCounts());
 
     // No indices, no buffer: nothing is drawn.
     Mesh& empty = *CreateObjectFromCode<Mesh>();

@@ -294,10 +294,14 @@ TEST_F(MeshRendering, StaticallyBatchedLocalBoundsAreTheirSubmeshes)
     EXPECT_FLOAT_EQ(14.5F, local.GetCenter().x);
     EXPECT_FLOAT_EQ(14.5F, local.GetExtent().x);
 
-    // Subsets past the last submesh pick the last.
+    // Subsets the mesh does not have pick the first submesh, as drawing does.
     renderer.SetSubsetIndex(1, 9);
     renderer.GetLocalAABB(local);
-    EXPECT_FLOAT_EQ(28.0F, local.GetCenter().x);
+    EXPECT_FLOAT_EQ(14.5F, local.GetCenter().x);
+    renderer.SetMaterialCount(1);
+    renderer.SetSubsetIndex(0, -2);
+    renderer.GetLocalAABB(local);
+    EXPECT_FLOAT_EQ(1.0F, local.GetCenter().x);
 }
 
 // Libraries with meshes of their own reach the mesh renderers through the installed service.

@@ -14,6 +14,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/MeshFilter.h"
 #include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -65,28 +66,6 @@ protected:
 
 private:
     std::vector<int> m_Objects;
-};
-
-// Builds stored bytes by hand.
-class Bytes
-{
-public:
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    std::vector<uint8_t> m_Data;
 };
 
 // Runs a python script of the renderer tests' folder with /usr/bin/python3 and returns its output.

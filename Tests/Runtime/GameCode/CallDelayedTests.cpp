@@ -186,3 +186,38 @@ TEST_F(CallDelayedTest, DestroyObjectDelayedDestroysInTheNextFixedOrDynamicPass)
     s_Manager->Update(DelayedCallManager::kRunFixedFrameRate);
     EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(id));
 }
+
+// A call scheduled during a pass waits for the next pass even when it sorts after calls the pass has
+// still to run: "outer" (due 9.0) schedules "inner" at once (due 10.0, after "b" at 9.5).
+TEST_F(CallDelayedTest, ACallScheduledDuringAPassWaitsForTheNextEvenWhenItSortsAfterPendingCalls)
+{
+    m_Clock.time = 8.0;
+    s_Manager->CallDelayed(&ScheduleAnother, PPtr<Object>(m_Target), 1.0F, nullptr, 0.0F, nullptr, DelayedCallManager::kRunDynamicFrameRate);
+    Schedule("b", 1.5F, DelayedCallManager::kRunDynamicFrameRate);
+    m_Clock.time = 11.0;
+    s_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"outer", "b"}), s_Calls);
+    s_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"outer", "b", "inner"}), s_Calls);
+}
+
+// A repeating call that waits for the next frame repeats in the next frame, never in a later pass of
+// the frame it ran in, however short its rate.
+TEST_F(CallDelayedTest, ARepeatingCallThatWaitsForTheNextFrameRepeatsOncePerFrame)
+{
+    Schedule("tick", 0.0F, DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame, 0.001F);
+    struct Pass { int frame; double time; size_t calls; };
+    const Pass passes[] = {
+        {100, 10.0, 0},   // the frame it was made in
+        {101, 10.5, 1}, {101, 10.5, 1}, {101, 10.6, 1},  // three passes of one frame
+        {102, 10.7, 2}, {102, 10.7, 2},
+        {103, 10.8, 3},
+    };
+    for (const Pass& p : passes)
+    {
+        m_Clock.frame = p.frame;
+        m_Clock.time = p.time;
+        s_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+        EXPECT_EQ(p.calls, s_Calls.size()) << "frame " << p.frame << " at " << p.time;
+    }
+}

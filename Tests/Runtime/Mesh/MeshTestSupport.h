@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Mesh/Mesh.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 
@@ -35,59 +36,6 @@ public:
 
 private:
     std::vector<int> m_Objects;
-};
-
-class Bytes
-{
-public:
-    explicit Bytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
-        return *this;
-    }
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& U16(uint16_t v)
-    {
-        m_Data.push_back(uint8_t(m_BigEndian ? v >> 8 : v));
-        m_Data.push_back(uint8_t(m_BigEndian ? v : v >> 8));
-        return *this;
-    }
-    Bytes& F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    Bytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    Bytes& Raw(const std::vector<uint8_t>& raw)
-    {
-        m_Data.insert(m_Data.end(), raw.begin(), raw.end());
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (m_Data.size() % 4)
-            m_Data.push_back(0);
-        return *this;
-    }
-    Bytes& String(const std::string& s)
-    {
-        I32(int32_t(s.size()));
-        for (char c : s)
-            m_Data.push_back(uint8_t(c));
-        return Align();
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_BigEndian;
-    std::vector<uint8_t> m_Data;
 };
 
 // Runs a python script of this folder with /usr/bin/python3; returns its standard output (the test

@@ -387,6 +387,24 @@ TEST_F(ServerTest, OnePlayerCannotFillTheBufferWithoutLimit)
     EXPECT_EQ(size_t(NetworkManager::kMaxBufferedRPCsPerPlayer) + 1, m_Server->GetRPCBuffer().size());
 }
 
+// Removing a player's buffered calls gives back their share in calls as well as in bytes: a player
+// whose buffer was full may fill it again.
+TEST_F(ServerTest, RemovedCallsGiveBackTheirShareInCalls)
+{
+    BitStream small;
+    small.Write(int32_t(1));
+    LogCapture log;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < NetworkManager::kMaxBufferedRPCsPerPlayer; ++i)
+            m_Server->AddRPC("Again", 3, NetworkViewID(), 0, small);
+        EXPECT_EQ(size_t(NetworkManager::kMaxBufferedRPCsPerPlayer), m_Server->GetRPCBuffer().size()) << round;
+        m_Server->RemoveRPCs(3, NetworkViewID(), ~0u);
+        EXPECT_TRUE(m_Server->GetRPCBuffer().empty()) << round;
+    }
+    EXPECT_EQ(0, log.Count("The RPC buffer of player 3 is full"));
+}
+
 namespace
 {
 NerinGUID PrefabGUID()

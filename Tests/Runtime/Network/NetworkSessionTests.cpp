@@ -92,7 +92,7 @@ protected:
 };
 
 std::vector<std::string> s_BufferedCalls;
-void RecordBufferedCall(RPCParameters* parameters)
+void RecordBufferedCall(NetworkManager&, RPCParameters* parameters)
 {
     BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8);
     int32_t value = 0;

@@ -3,6 +3,7 @@
 // (step rules, delay, end of a cycle, bounds, jobs on 0, 1 and 4 workers, a full set of job groups)
 // against a numpy model of the Euler integration with birth fractions.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -470,6 +471,68 @@ TEST_F(ParticleSystemPlayTest, StepRules)
     ps.SetPlaybackSpeed(1e12F);
     ParticleSystem::Update1(ps, 0.1F);
     EXPECT_LT(ps.GetState().accumulatedDt, 1e12F * 0.1F / 1024.0F);
+}
+
+// Past the bound an update makes exactly 1,024 steps of d / 1,024: a one-second loop played 512 s in one
+// update steps half a second at a time, and its burst at 0.25 s, crossed every other step, starts
+// particles whose ages are exactly the half steps after theirs, 0.5 s to 511.5 s.
+TEST_F(ParticleSystemPlayTest, PastTheBoundAnUpdateMakes1024EqualSteps)
+{
+    ParticleSystem& ps = NewSystem();
+    ps.SetEmissionRate(0.0F);
+    ParticleSystemEmissionData& emission = ps.GetEmissionModule().GetEmissionData();
+    emission.burstCount = 1;
+    emission.burstTime[0] = 0.25F;
+    emission.burstParticleCount[0] = 1;
+    ps.GetReadOnlyState().lengthInSec = 1.0F;
+    ps.GetInitialModule().SetMaxNumParticles(2000);
+    ps.SetStartLifeTime(1000.0F);
+    ps.SetStartSpeed(0.0F);
+    ps.Play();
+    ps.SetPlaybackSpeed(4096.0F);
+    ParticleSystem::Update1(ps, 0.125F);
+    const ParticleSystemParticles& p = ps.GetParticles();
+    ASSERT_EQ(ps.GetParticleCount(), 512U);
+    std::vector<float> ages;
+    for (size_t i = 0; i < ps.GetParticleCount(); ++i)
+        ages.push_back(p.startLifetime[i] - p.lifetime[i]);
+    std::sort(ages.begin(), ages.end());
+    for (size_t i = 0; i < ages.size(); ++i)
+        ASSERT_EQ(ages[i], 0.5F + float(i)) << i;
+    EXPECT_EQ(ps.GetState().accumulatedDt, 0.0F);
+}
+
+// In world space a particle starts where the moving emitter was when it was born: one born in step j of
+// a four-step update lies back along the emitter's motion by its age times the emitter's speed.
+TEST_F(ParticleSystemPlayTest, WorldSpaceParticlesOfAMultiStepUpdateStartWhereTheMovingEmitterWas)
+{
+    ParticleSystem& ps = NewSystem();
+    ps.SetSimulationSpace(1);
+    ps.SetEmissionRate(60.0F);
+    ps.SetStartSpeed(0.0F);
+    ps.SetStartLifeTime(100.0F);
+    ps.Play();
+    ParticleSystem::BeginUpdateAll(0.1F);
+    ParticleSystem::EndUpdateAll();
+    const size_t first = ps.GetParticleCount();
+    // 10 units in 0.1 s: four steps of 0.025 s while the emitter moves at 100 units a second.
+    ps.QueryComponent<Transform>()->SetPosition(Vector3f(10.0F, 0.0F, 0.0F));
+    ParticleSystem::BeginUpdateAll(0.1F);
+    ParticleSystem::EndUpdateAll();
+    const ParticleSystemParticles& p = ps.GetParticles();
+    ASSERT_GE(ps.GetParticleCount(), first + 5);
+    float nearest = 10.0F, farthest = 0.0F;
+    for (size_t i = first; i < ps.GetParticleCount(); ++i)
+    {
+        const float age = p.startLifetime[i] - p.lifetime[i];
+        EXPECT_NEAR(p.position[i].x, 10.0F - 100.0F * age, 1e-3F) << i << " aged " << age;
+        EXPECT_NEAR(p.position[i].y, 0.0F, 1e-5F) << i;
+        nearest = std::min(nearest, 10.0F - p.position[i].x);
+        farthest = std::max(farthest, 10.0F - p.position[i].x);
+    }
+    // Births spread over every step of the frame, not only its last.
+    EXPECT_LT(nearest, 2.5F);
+    EXPECT_GT(farthest, 7.5F);
 }
 
 TEST_F(ParticleSystemPlayTest, ADyingParticleTakesTheLastOnesPlaceWhichIsCheckedInTurn)

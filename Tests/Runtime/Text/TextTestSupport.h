@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Text/UTF16String.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 
 class Font;
@@ -92,55 +93,6 @@ Vector2f MeshUV(const Mesh& mesh, int vertex);
 ColorRGBA32 MeshColor(const Mesh& mesh, int vertex);
 // The 16-bit indices of one sub-mesh.
 std::vector<uint16_t> MeshIndices(const Mesh& mesh, int subMesh);
-
-class Bytes
-{
-public:
-    explicit Bytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
-        return *this;
-    }
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& I16(int16_t v)
-    {
-        const uint16_t u = uint16_t(v);
-        m_Data.push_back(uint8_t(m_BigEndian ? u >> 8 : u));
-        m_Data.push_back(uint8_t(m_BigEndian ? u : u >> 8));
-        return *this;
-    }
-    Bytes& F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    Bytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (m_Data.size() % 4)
-            m_Data.push_back(0);
-        return *this;
-    }
-    Bytes& String(const std::string& s)
-    {
-        I32(int32_t(s.size()));
-        for (char c : s)
-            m_Data.push_back(uint8_t(c));
-        return Align();
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_BigEndian;
-    std::vector<uint8_t> m_Data;
-};
 
 // Runs a python script of this folder with /usr/bin/python3 and returns its output (the test fails when
 // the script does).

@@ -416,6 +416,8 @@ TEST(Texture2D, DamagedStoredDataFailsTheLoad)
         EXPECT_EQ(0, t->GetImageCount()) << c.what;
         t->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_TRUE(scope.device().uploads.empty()) << c.what;
+        // The damaged data's error says it all: the emptied texture uploads nothing, silently.
+        EXPECT_FALSE(log.Contains("No Texture memory available to upload")) << c.what;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "External/tintcraft/Library/TexEnv.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -154,54 +155,6 @@ public:
 
 private:
     std::vector<int> m_Objects;
-};
-
-// Builds stored bytes by hand, in either byte order.
-class Bytes
-{
-public:
-    explicit Bytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
-        return *this;
-    }
-    Bytes& F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    Bytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    Bytes& Raw(const std::vector<uint8_t>& raw)
-    {
-        m_Data.insert(m_Data.end(), raw.begin(), raw.end());
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (m_Data.size() % 4)
-            m_Data.push_back(0);
-        return *this;
-    }
-    Bytes& String(const std::string& s)
-    {
-        I32(int32_t(s.size()));
-        for (char c : s)
-            m_Data.push_back(uint8_t(c));
-        return Align();
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_BigEndian;
-    std::vector<uint8_t> m_Data;
 };
 
 // The stored 2D texture fields of the usual layout, as a test describes them.

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Tests/Runtime/Animation/Component/AnimationTestScene.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
@@ -179,6 +180,25 @@ TEST_F(AnimationBlendingTest, AClipEndingThisFrameLeavesItsFinalPose)
     EXPECT_EQ(0.0F, state.GetWrappedTime());
 }
 
+// A clip that stops in a frame in which another state is still at a small weight (as one fading in is)
+// is sampled once more at its end with the weight 0.0001001: its final pose keeps that share of the
+// blend. With the other at three times that, the stopped clip's end takes a quarter.
+TEST_F(AnimationBlendingTest, AClipStoppingWhileAnotherFadesInKeepsItsFinalSamplesShare)
+{
+    AddClip("once", Vector3f(0, 0, 0), Vector3f(8, 0, 0), 1.0F, kWrapModeOnce);
+    AnimationState& other = Holding("other", Vector3f(0, 4, 0), 1.0F, 1);
+    animation->Play("once", 0);
+    other.SetWeight(3.0F * 0.0001001F);
+    other.SetEnabled(true);
+    Advance(0.5);
+    Advance(1.5);
+    EXPECT_FALSE(animation->GetState("once")->GetEnabled());
+    EXPECT_VECTOR_NEAR(Vector3f(2, 3, 0), ArmPosition(), 1e-3F);
+    // The next frame samples the other state alone.
+    Advance(1.6);
+    EXPECT_VECTOR_NEAR(Vector3f(0, 4, 0), ArmPosition(), 1e-5F);
+}
+
 TEST_F(AnimationBlendingTest, MixingTransformsLimitWhatAStateWrites)
 {
     AnimationClip& clip = MakeClip("both", Vector3f(1, 1, 1), Vector3f(1, 1, 1), 1.0F, kWrapModeLoop);
@@ -263,41 +283,6 @@ TEST_F(AnimationBlendingTest, ABlendedBooleanIsTrueBeyondAThousandthEitherWay)
 
 namespace
 {
-class Bytes
-{
-public:
-    explicit Bytes(bool big) : m_Big(big) {}
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(v >> (8 * (m_Big ? 3 - i : i))));
-        return *this;
-    }
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& F32(float f)
-    {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return U32(u);
-    }
-    Bytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (m_Data.size() % 4 != 0)
-            m_Data.push_back(0);
-        return *this;
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_Big;
-    std::vector<uint8_t> m_Data;
-};
-
 // Behaviour part, then the component's own fields; references as (instance ID, 0).
 Bytes StoredAnimation(bool big, int gameObject, int defaultClip, const std::vector<int>& clipIDs, bool oldCulling)
 {

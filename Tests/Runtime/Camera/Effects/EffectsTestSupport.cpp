@@ -104,7 +104,7 @@ void EffectsOcclusionKit::DestroyQuery(OcclusionQuery* query)
 
 std::vector<uint8_t> TestTome(const std::vector<int32_t>& objects, const std::vector<int32_t>& gates)
 {
-    EffectsBytes b;
+    Bytes b;
     for (char c : std::string("TOME"))
         b.U8(uint8_t(c));
     b.I32(int32_t(objects.size()));

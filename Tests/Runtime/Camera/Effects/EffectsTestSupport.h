@@ -16,6 +16,7 @@
 #include "Runtime/Camera/OcclusionKit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
@@ -64,47 +65,6 @@ public:
 
 // The stored block of the test kit for these user IDs.
 std::vector<uint8_t> TestTome(const std::vector<int32_t>& objects, const std::vector<int32_t>& gates);
-
-// Builds stored bytes by hand, in either byte order.
-class EffectsBytes
-{
-public:
-    explicit EffectsBytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
-    EffectsBytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
-        return *this;
-    }
-    EffectsBytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    EffectsBytes& F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    EffectsBytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    EffectsBytes& Raw(const std::vector<uint8_t>& bytes)
-    {
-        m_Data.insert(m_Data.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    EffectsBytes& Align()
-    {
-        while (m_Data.size() % 4)
-            m_Data.push_back(0);
-        return *this;
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_BigEndian;
-    std::vector<uint8_t> m_Data;
-};
 
 void MakeTypeTree(Object& object, TypeTree& out);
 

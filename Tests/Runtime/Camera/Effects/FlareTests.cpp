@@ -400,7 +400,7 @@ TEST_F(FlareTest, LightsWithAFlareKeepAnEntry)
 TEST_F(FlareTest, StoredLayouts)
 {
     Flare& flare = MakeObject<Flare>();
-    EffectsBytes b;
+    Bytes b;
     // Name, texture reference, layout, two elements, fog; no alignment after the bools.
     b.I32(4).U8('S').U8('u').U8('n').U8('s').I32(0).I32(0).I32(3).I32(2);
     b.U32(5).F32(0.5F).F32(2).F32(1).F32(0.5F).F32(0.25F).F32(1).U8(1).U8(0).U8(1).U8(0);
@@ -419,7 +419,7 @@ TEST_F(FlareTest, StoredLayouts)
     EXPECT_EQ(b.data(), WriteObjectBytes(flare));
 
     LensFlare& lens = MakeObject<LensFlare>();
-    EffectsBytes l(true);
+    Bytes l(true);
     l.I32(0).I32(0).U8(0).Align().I32(0).I32(0).F32(1).F32(0.5F).F32(0).F32(1).F32(2).U32(0x12345678u).U8(1);
     ASSERT_TRUE(ReadObjectBytes(lens, l.data(), true));
     EXPECT_EQ(2.0F, lens.GetBrightness());

@@ -234,7 +234,7 @@ TEST_F(HaloTest, HaloStoredLayoutKeepsTheColourBytesInBothOrders)
     {
         SCOPED_TRACE(bigEndian);
         // Behaviour: game object reference, enabled byte and alignment; then r, g, b, a and the size.
-        EffectsBytes b(bigEndian);
+        Bytes b(bigEndian);
         b.I32(0).I32(0).U8(1).Align().U8(10).U8(20).U8(30).U8(40).F32(2.5F);
         ASSERT_TRUE(ReadObjectBytes(halo, b.data(), bigEndian));
         EXPECT_EQ(ColorRGBA32(10, 20, 30, 40), halo.GetColor());

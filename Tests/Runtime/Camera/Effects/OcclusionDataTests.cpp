@@ -40,7 +40,7 @@ protected:
 std::vector<uint8_t> StoredSettings(bool bigEndian, const std::vector<uint8_t>& block, uint32_t queryMode, const std::vector<int>& objects,
                                     const std::vector<int>& portals)
 {
-    EffectsBytes b(bigEndian);
+    Bytes b(bigEndian);
     b.I32(int32_t(block.size())).Raw(block).Align().U32(queryMode);
     b.I32(int32_t(objects.size()));
     for (int id : objects)
@@ -119,7 +119,7 @@ TEST_F(OcclusionDataTest, AFileWithoutTheBlockReloadsTheLoadedData)
     fields.remove_if([](const TypeTree& field) { return std::string(field.m_Name.c_str()) == "m_PVSData"; });
     ASSERT_EQ(before - 1, fields.size());
 
-    EffectsBytes b;
+    Bytes b;
     b.U32(2).I32(1).I32(22).I32(0).I32(0);
     const int freesBefore = m_Kit.frees;
     ASSERT_TRUE(SafeReadObjectBytes(settings, tree, b.data()));
@@ -231,7 +231,7 @@ TEST_F(OcclusionDataTest, PortalStoredLayout)
     for (bool bigEndian : {false, true})
     {
         SCOPED_TRACE(bigEndian);
-        EffectsBytes b(bigEndian);
+        Bytes b(bigEndian);
         b.I32(0).I32(0).U8(0).Align().F32(1).F32(2).F32(3).F32(4).F32(5).F32(6);
         ASSERT_TRUE(ReadObjectBytes(portal, b.data(), bigEndian));
         EXPECT_FALSE(portal.GetIsOpen());
@@ -270,7 +270,7 @@ TEST_F(OcclusionDataTest, AreaDefaultsAndWorldBox)
 TEST_F(OcclusionDataTest, AreaStoredLayoutAndItsOldResolutionName)
 {
     OcclusionArea& area = MakeObject<OcclusionArea>();
-    EffectsBytes b;
+    Bytes b;
     b.I32(0).I32(0).F32(2).F32(3).F32(4).F32(-1).F32(-2).F32(-3).U8(0).U8(1).Align().I32(7);
     ASSERT_TRUE(ReadObjectBytes(area, b.data(), false));
     EXPECT_EQ(Vector3f(2, 3, 4), area.GetSize());
@@ -291,7 +291,7 @@ TEST_F(OcclusionDataTest, AreaStoredLayoutAndItsOldResolutionName)
             renamed = true;
         }
     ASSERT_TRUE(renamed);
-    EffectsBytes old;
+    Bytes old;
     old.I32(0).I32(0).F32(1).F32(1).F32(1).F32(0).F32(0).F32(0).U8(1).U8(1).Align().I32(42);
     ASSERT_TRUE(SafeReadObjectBytes(area, tree, old.data()));
     EXPECT_EQ(42, area.GetTargetResolution());

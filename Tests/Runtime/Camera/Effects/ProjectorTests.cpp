@@ -265,7 +265,7 @@ TEST_F(ProjectorTest, StoredLayout)
     for (bool bigEndian : {false, true})
     {
         SCOPED_TRACE(bigEndian);
-        EffectsBytes b(bigEndian);
+        Bytes b(bigEndian);
         b.I32(0).I32(0).U8(1).Align();
         b.F32(0.25F).F32(40).F32(30).F32(1.5F).U8(1).Align().F32(7).I32(0).I32(0).U32(0x00000106u);
         ASSERT_TRUE(ReadObjectBytes(projector, b.data(), bigEndian));

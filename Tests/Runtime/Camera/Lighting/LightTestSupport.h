@@ -12,6 +12,7 @@
 
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
 
 class Camera;
@@ -34,42 +35,6 @@ protected:
 
 private:
     std::vector<int> m_Objects;
-};
-
-// Stored bytes written by hand, in either byte order.
-class StoredBytes
-{
-public:
-    explicit StoredBytes(bool bigEndian) : m_BigEndian(bigEndian) {}
-    StoredBytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
-        return *this;
-    }
-    StoredBytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    StoredBytes& F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    StoredBytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    StoredBytes& Align()
-    {
-        while (m_Data.size() % 4)
-            m_Data.push_back(0);
-        return *this;
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_BigEndian;
-    std::vector<uint8_t> m_Data;
 };
 
 // The child of the tree with that name, or null.

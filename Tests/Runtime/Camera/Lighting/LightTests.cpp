@@ -27,7 +27,7 @@ Quaternionf RotationAbout(const Vector3f& axis, float degrees)
 }
 
 // The light's fields after its Behaviour part, as a version 3 file stores them.
-void WriteLightFields(StoredBytes& b, bool withCookieSize)
+void WriteLightFields(Bytes& b, bool withCookieSize)
 {
     b.I32(0);                                  // m_Type: spot
     b.F32(0.25F).F32(0.5F).F32(0.75F).F32(1);  // m_Color
@@ -100,7 +100,7 @@ TEST_F(LightTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrders)
     {
         SCOPED_TRACE(bigEndian ? "swapped" : "native");
         Light& light = MakeLight(kLightPoint);
-        StoredBytes b(bigEndian);
+        Bytes b(bigEndian);
         b.I32(light.GetGameObjectInstanceID()).I32(0);  // m_GameObject
         b.U8(1).Align();                                // m_Enabled
         WriteLightFields(b, true);
@@ -147,7 +147,7 @@ TEST_F(LightTest, TypeTreeNamesTheFieldsAndOldDataSizesCookiesByTheSpotAngle)
                 break;
             }
         Light& read = MakeLight(kLightPoint);
-        StoredBytes b(bigEndian);
+        Bytes b(bigEndian);
         b.I32(read.GetGameObjectInstanceID()).I32(0);
         b.U8(1).Align();
         WriteLightFields(b, false);

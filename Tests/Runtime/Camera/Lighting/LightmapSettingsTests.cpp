@@ -57,7 +57,7 @@ TEST_F(LightmapSettingsTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrde
     for (bool bigEndian : {false, true})
     {
         SCOPED_TRACE(bigEndian ? "swapped" : "native");
-        StoredBytes bytes(bigEndian);
+        Bytes bytes(bigEndian);
         bytes.I32(probes->GetInstanceID()).I32(0);  // m_LightProbes
         bytes.I32(2);                              // m_Lightmaps
         bytes.I32(a.GetInstanceID()).I32(0).I32(0).I32(0);
@@ -154,7 +154,7 @@ TEST_F(LightmapSettingsTest, LightProbeGroupStoresOnlyItsBehaviour)
     LightProbeGroup& group = *static_cast<LightProbeGroup*>(AddComponent(go, ClassID(LightProbeGroup), nullptr, nullptr));
     group.SetEnabled(false);
     const std::vector<uint8_t> bytes = WriteObjectBytes(group);
-    StoredBytes expected(false);
+    Bytes expected(false);
     expected.I32(go.GetInstanceID()).I32(0).U8(0).Align();
     EXPECT_EQ(expected.data(), bytes);
     group.SetEnabled(true);

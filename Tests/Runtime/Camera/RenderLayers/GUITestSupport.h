@@ -15,6 +15,7 @@
 
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
 class Camera;
@@ -97,53 +98,4 @@ protected:
 private:
     unsigned m_Framebuffer = 0;
     unsigned m_Color = 0;
-};
-
-class GUIBytes
-{
-public:
-    explicit GUIBytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
-    GUIBytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(m_BigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
-        return *this;
-    }
-    GUIBytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    GUIBytes& I16(int16_t v)
-    {
-        const uint16_t u = uint16_t(v);
-        m_Data.push_back(uint8_t(m_BigEndian ? u >> 8 : u));
-        m_Data.push_back(uint8_t(m_BigEndian ? u : u >> 8));
-        return *this;
-    }
-    GUIBytes& F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    GUIBytes& U8(uint8_t v)
-    {
-        m_Data.push_back(v);
-        return *this;
-    }
-    GUIBytes& Align()
-    {
-        while (m_Data.size() % 4)
-            m_Data.push_back(0);
-        return *this;
-    }
-    GUIBytes& String(const std::string& s)
-    {
-        I32(int32_t(s.size()));
-        for (char c : s)
-            m_Data.push_back(uint8_t(c));
-        return Align();
-    }
-    const std::vector<uint8_t>& data() const { return m_Data; }
-
-private:
-    bool m_BigEndian;
-    std::vector<uint8_t> m_Data;
 };

@@ -155,7 +155,7 @@ TEST_F(GUITextTest, StoredLayoutReadsFromHandWrittenBytesInBothByteOrders)
     {
         SCOPED_TRACE(bigEndian ? "swapped" : "native");
         GUIText& text = world->AddComponent<GUIText>(world->MakeGameObject("Text"));
-        GUIBytes b(bigEndian);
+        Bytes b(bigEndian);
         b.I32(text.GetGameObject().GetInstanceID()).I32(0).U8(1).Align();  // m_GameObject, m_Enabled
         b.String("Hi!");                                                  // m_Text, aligned
         b.I16(7).I16(2);                                                  // m_Anchor, m_Alignment

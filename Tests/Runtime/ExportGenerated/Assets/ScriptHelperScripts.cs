@@ -154,7 +154,17 @@ public static class ScriptHelperScripts
         NeedsAnyCollider added = abstracted.AddComponent<NeedsAnyCollider>();
         checks.Add("script added without its abstract requirement", added != null).Add("no collider", abstracted.collider == null);
 
-        foreach (GameObject go in new[] { bodied, chained, loop, abstracted, GameObject.Find("Derived") })
+        // A component of a derived class meets a requirement: nothing is added, nothing logged.
+        GameObject boxed = new GameObject("Boxed");
+        boxed.AddComponent<BoxCollider>();
+        boxed.AddComponent<NeedsAnyCollider>();
+        checks.Add("a box collider meets a collider requirement", boxed.GetComponents<Component>().Length);
+        GameObject derivedScript = new GameObject("DerivedScript");
+        derivedScript.AddComponent<NeedsBodyToo>();
+        derivedScript.AddComponent<NeedsScript>();
+        checks.Add("a derived script meets a script requirement", derivedScript.GetComponents<NeedsBody>().Length);
+
+        foreach (GameObject go in new[] { bodied, chained, loop, abstracted, boxed, derivedScript, GameObject.Find("Derived") })
             Object.DestroyImmediate(go);
         return checks.ToString();
     }

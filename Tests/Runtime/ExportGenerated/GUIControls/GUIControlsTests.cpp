@@ -59,10 +59,21 @@ protected:
         GetGUIManager().SendQueuedEvents();
     }
 
-    static void Click(float x, float y)
+    static void Send(int type, float x, float y, int clickCount)
     {
-        Send(InputEvent::kMouseDown, x, y);
-        Send(InputEvent::kMouseUp, x, y);
+        InputEvent event;
+        event.Init();
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        event.clickCount = clickCount;
+        GetGUIManager().QueueEvent(event);
+        GetGUIManager().SendQueuedEvents();
+    }
+
+    static void Click(float x, float y, int clickCount = 1)
+    {
+        Send(InputEvent::kMouseDown, x, y, clickCount);
+        Send(InputEvent::kMouseUp, x, y, clickCount);
     }
 
     static void Key(uint16_t keyCode, uint16_t character)
@@ -231,6 +242,32 @@ TEST_F(GUIControls, TextFieldTakesTypedKeysWhileFocused)
     Type("z");
     Key(kBackspace, 8);
     EXPECT_EQ(Text(), "abcdeg") << "keys after a click outside dropped the focus";
+}
+
+// Without a font every point of the field is at its first character: a double click there selects the
+// first word, and what is typed replaces it; a single click only places the cursor.
+TEST_F(GUIControls, ADoubleClickInATextFieldSelectsTheWordUnderThePointer)
+{
+    LogCapture log;
+    const struct
+    {
+        const char* text;
+        int clicks;
+        const char* typed;
+    } cases[] = {{"ab cd", 2, "X cd"}, {"ab_1.c", 2, "X.c"}, {"  ab", 2, "Xab"}, {"ab cd", 1, "Xab cd"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CallScript("GUIControlScripts", "SetText", { mono_string_new_wrapper(c.text) });
+        Make("TextFieldCase");
+        GetGUIManager().Repaint();
+        Click(20.0F, 15.0F);
+        Click(20.0F, 15.0F, c.clicks);
+        Type("X");
+        EXPECT_EQ(Text(), c.typed);
+        Click(300.0F, 300.0F);
+        TearDown();
+    }
 }
 
 TEST_F(GUIControls, SliderFollowsTheDragInsideItsRange)

@@ -22,11 +22,11 @@ protected:
     static Bytes StoredRecord(bool bigEndian)
     {
         Bytes b(bigEndian);
-        b.I32(2).Str("Assets/Menu.nerin").Str("Assets/Sub/Game.nerin");
+        b.I32(2).String("Assets/Menu.nerin").String("Assets/Sub/Game.nerin");
         for (int i = 0; i < 11; ++i)
             b.Bool(i == 3);
         b.Bool(false).Bool(true).Bool(false).Align();
-        b.Str("3.0.0f1").Str("");
+        b.String("3.0.0f1").String("");
         b.I32(3).I32(1).U32(0xAABBCCDD).I32(4).U32(0x11223344).I32(114).U32(0x55667788);
         return b;
     }
@@ -73,7 +73,7 @@ TEST_F(BuildSettingsTest, StoredRecordReadsInEveryReader)
 TEST_F(BuildSettingsTest, WritesTheStoredBytesBack)
 {
     ASSERT_TRUE(StreamRead(*m_Settings, StoredRecord(false), false));
-    EXPECT_EQ(StoredRecord(false).data, StreamWrite(*m_Settings));
+    EXPECT_EQ(StoredRecord(false).data(), StreamWrite(*m_Settings));
 }
 
 TEST_F(BuildSettingsTest, SceneNamesAndDataFiles)

@@ -25,7 +25,7 @@ Bytes StoredRecord(bool bigEndian, const StoredValues& values = StoredValues())
     Bytes b(bigEndian);
     b.Bool(true).Align();                                   // AndroidProfiler
     b.I32(4).I32(1).I32(2).I32(values.targetResolution).I32(30);
-    b.Str("Nerin Games").Str("Marble Run");
+    b.String("Nerin Games").String("Marble Run");
     b.I32(0).I32(0);                                        // defaultCursor: none
     b.F32(3.0F).F32(5.0F);                                  // cursorHotspot
     b.I32(1280).I32(720).I32(800).I32(450);
@@ -40,10 +40,10 @@ Bytes StoredRecord(bool bigEndian, const StoredValues& values = StoredValues())
     b.Align();
     b.I32(0).U32(77).Bool(true).Align();                    // macFullscreenMode, xboxSpeechDB, head orientation
     b.I32(5).I32(6).F32(0.25F).F32(0.5F).F32(0.75F).F32(1.0F).I32(2000);
-    b.Str("loading.png");
+    b.String("loading.png");
     b.F32(1.0F).F32(2.0F).F32(3.0F).F32(4.0F);             // wiiLoadingScreenRect
     b.Bool(true).Bool(false).Bool(true).Bool(false).Bool(true).Align();  // 4:3 5:4 16:10 16:9 Others
-    b.Str("org.nerin.marble");
+    b.String("org.nerin.marble");
     return b;
 }
 
@@ -139,7 +139,7 @@ TEST_F(PlayerSettingsTest, StoredRecordReadsInEveryReader)
 TEST_F(PlayerSettingsTest, WritesTheStoredBytesBack)
 {
     ASSERT_TRUE(StreamRead(*m_Settings, StoredRecord(false), false));
-    EXPECT_EQ(StoredRecord(false).data, StreamWrite(*m_Settings));
+    EXPECT_EQ(StoredRecord(false).data(), StreamWrite(*m_Settings));
 }
 
 TEST_F(PlayerSettingsTest, TargetResolutionIsRenumberedOnTransfer)

@@ -22,9 +22,9 @@ Bytes StoredRecord(bool bigEndian)
 {
     Bytes b(bigEndian);
     b.I32(9).I32(2);
-    b.Str("Low").I32(-2).I32(5).I32(7).I32(3).I32(3).F32(-4.0F).I32(3).I32(12).I32(4).I32(5);
+    b.String("Low").I32(-2).I32(5).I32(7).I32(3).I32(3).F32(-4.0F).I32(3).I32(12).I32(4).I32(5);
     b.Bool(true).Bool(false).Align().I32(3).F32(-1.0F).I32(9).I32(-7);
-    b.Str("High").I32(4).I32(2).I32(3).I32(1).I32(4).F32(90.0F).I32(4).I32(0).I32(2).I32(8);
+    b.String("High").I32(4).I32(2).I32(3).I32(1).I32(4).F32(90.0F).I32(4).I32(0).I32(2).I32(8);
     b.Bool(true).Bool(true).Align().I32(2).F32(1.5F).I32(1).I32(512);
     b.I32(2);
     return b;
@@ -124,7 +124,7 @@ TEST_F(QualitySettingsTest, StoredRecordReadsInEveryReaderAndWritesBack)
         EXPECT_EQ(512, high.particleRaycastBudget);
         if (reader == kNative)
         {
-            EXPECT_EQ(StoredRecord(false).data, StreamWrite(*settings));
+            EXPECT_EQ(StoredRecord(false).data(), StreamWrite(*settings));
         }
         DestroySingleObject(settings);
     }
@@ -427,8 +427,8 @@ TEST_F(QualitySettingsTest, VersionOneRecordsTakeVerticalSyncFromTheirFlag)
     TypeTree stored = BuildStoredTree(layout, "QualitySettings");
     Bytes b;
     b.I32(1).I32(2);
-    b.Str("A").I32(3).Bool(true).Align();
-    b.Str("B").I32(1).Bool(false).Align();
+    b.String("A").I32(3).Bool(true).Align();
+    b.String("B").I32(1).Bool(false).Align();
     ASSERT_TRUE(SafeReadWithTree(*m_Settings, stored, b));
     ASSERT_EQ(2, m_Settings->GetQualitySettingsCount());
     EXPECT_EQ(1, m_Settings->GetQualityForIndex(0).vSyncCount);
@@ -449,7 +449,7 @@ TEST_F(QualitySettingsTest, VersionFourDataTakesTheStandaloneLevelAndBuiltInName
         Bytes b;
         b.I32(4).I32(count);
         for (int i = 0; i < count; ++i)
-            b.Str(std::string("custom") + char('0' + i));
+            b.String(std::string("custom") + char('0' + i));
         b.I32(1).I32(4).I32(0).I32(5);
         m_Settings->Reset();
         ASSERT_TRUE(SafeReadWithTree(*m_Settings, stored, b));

@@ -39,7 +39,7 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 
 bool StreamRead(Object& object, const Bytes& bytes, bool swapped)
 {
-    return ReadAllObjectBytes(object, bytes.data, swapped);
+    return ReadAllObjectBytes(object, bytes.data(), swapped);
 }
 
 std::vector<uint8_t> StreamWrite(Object& object)
@@ -49,7 +49,7 @@ std::vector<uint8_t> StreamWrite(Object& object)
 
 bool SafeReadWithTree(Object& object, const TypeTree& stored, const Bytes& bytes, TransferInstructionFlags flags)
 {
-    return SafeReadObjectBytes(object, stored, bytes.data, false, flags);
+    return SafeReadObjectBytes(object, stored, bytes.data(), false, flags);
 }
 
 bool SafeReadWithOwnTree(Object& object, const Bytes& bytes)

@@ -15,51 +15,10 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Support/Engine/Bytes.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 class Object;
-
-// A stream of values in either byte order, written independently of the transfer code.
-class Bytes
-{
-public:
-    explicit Bytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data.push_back((uint8_t)(v >> (8 * (m_BigEndian ? 3 - i : i))));
-        return *this;
-    }
-    Bytes& I32(int32_t v) { return U32((uint32_t)v); }
-    Bytes& F32(float v)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return U32(bits);
-    }
-    Bytes& Bool(bool v)
-    {
-        data.push_back(v ? 1 : 0);
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (data.size() % 4)
-            data.push_back(0);
-        return *this;
-    }
-    // Length, bytes, then padding to 4.
-    Bytes& Str(const std::string& s)
-    {
-        I32((int32_t)s.size());
-        data.insert(data.end(), s.begin(), s.end());
-        return Align();
-    }
-    std::vector<uint8_t> data;
-
-private:
-    bool m_BigEndian;
-};
 
 // Reads `object` from native-order or byte-swapped bytes; false when the reader ran out of data or
 // stopped before their end.

@@ -346,7 +346,7 @@ TEST_F(TimeManagerTest, StoredLayoutIsThreeFloats)
     m_Time->SetTimeScale(2.0F);
     Bytes expected;
     expected.U32(0x3D4CCCCD).U32(0x3E800000).U32(0x40000000);
-    EXPECT_EQ(expected.data, StreamWrite(*m_Time));
+    EXPECT_EQ(expected.data(), StreamWrite(*m_Time));
 
     TypeTree tree;
     GenerateTypeTree(*m_Time, tree, kNoTransferInstructionFlags);
@@ -453,4 +453,43 @@ TEST_F(TimeManagerTest, FramesShorterThanTheSmallestStepWaitItOut)
     m_Time->WaitForSmallestStep();
     Frame(0.0);
     SUCCEED() << "a still clock ends the wait";
+}
+
+// A fixed step that ends exactly on the frame clock's time is taken in that frame, not the next one
+// (quarter-second steps and frame times are exact in binary).
+TEST_F(TimeManagerTest, AFixedStepEndingExactlyOnTheFrameClockIsTakenInThatFrame)
+{
+    m_Time->SetFixedDeltaTime(0.25F);
+    m_Time->ResetTime();
+    ASSERT_TRUE(m_Time->StepFixedTime()); // the first fixed frame after a reset, at 0
+    struct Frame { double time; int steps; double fixedTime; };
+    const Frame frames[] = {
+        {0.5, 2, 0.5},    // 0.25 and 0.5, the last exactly on the frame
+        {0.74, 0, 0.5},
+        {0.75, 1, 0.75},
+        {1.0, 1, 1.0},
+        {1.625, 2, 1.5},
+    };
+    for (const Frame& f : frames)
+    {
+        m_Time->SetTime(f.time);
+        EXPECT_EQ(f.steps, FixedSteps()) << f.time;
+        EXPECT_EQ(f.fixedTime, m_Time->GetFixedTime()) << f.time;
+    }
+}
+
+// Under a time scale a hitch advances game time by the maximum step times the scale.
+TEST_F(TimeManagerTest, AHitchUnderATimeScaleAdvancesByTheMaximumStepTimesTheScale)
+{
+    for (const float scale : {2.0F, 0.5F})
+    {
+        SCOPED_TRACE(scale);
+        m_Time->SetTimeScale(scale);
+        SkipResetFrames();
+        Frame(0.05);
+        const double before = m_Time->GetCurTime();
+        Frame(2.0);
+        EXPECT_NEAR(before + double(0.33333334F * scale), m_Time->GetCurTime(), 1e-6);
+        m_Time->ResetTime();
+    }
 }

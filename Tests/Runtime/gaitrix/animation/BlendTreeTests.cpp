@@ -351,3 +351,34 @@ TEST(BlendTree, FailedAllocationsLeaveNothingBehind)
         EXPECT_EQ(0u, allocator.LiveCount()) << "budget " << budget;
     }
 }
+
+// A blend node below another hands its children its own weight times theirs: speed 0.5 splits the root
+// evenly between leaf 100 and the nested node, whose direction 0.25 gives its leaves 0.75 and 0.25 of
+// that half.
+TEST(BlendTree, ANestedNodesChildrenAreScaledByItsWeight)
+{
+    BlendFixture f;
+    const float halves[] = { 0.0F, 1.0F };
+    const uint32_t rootChildren[] = { 1, 2 };
+    const uint32_t nestedChildren[] = { 3, 4 };
+    f.Finish({ CreateBlendTreeNodeConstant(kSpeedID, 2, rootChildren, halves, f.allocator),
+        CreateBlendTreeNodeConstant(100, 1.0F, false, 0.0F, f.allocator),
+        CreateBlendTreeNodeConstant(kDirectionID, 2, nestedChildren, halves, f.allocator),
+        CreateBlendTreeNodeConstant(101, 2.0F, false, 0.0F, f.allocator), CreateBlendTreeNodeConstant(102, 4.0F, false, 0.0F, f.allocator) });
+    struct Case { float speed, direction; std::vector<float> weights; };
+    const Case cases[] = {
+        { 0.5F, 0.25F, { 0.5F, 0.375F, 0.125F, 0.0F } },
+        { 1.0F, 1.0F, { 0.0F, 0.0F, 1.0F, 0.0F } },
+        { 0.0F, 0.5F, { 1.0F, 0.0F, 0.0F, 0.0F } },
+        { 0.75F, 0.0F, { 0.25F, 0.75F, 0.0F, 0.0F } },
+    };
+    for (const Case& c : cases)
+    {
+        // Weights() lists one weight per node below the root, by clip ID from 100: the nested node's slot stays 0.
+        ExpectWeights(f.Weights(c.speed, c.direction), c.weights, "nested");
+        float duration = 0.0F;
+        for (size_t k = 0; k < 3; ++k)
+            duration += c.weights[k] * float(1 << k);
+        EXPECT_NEAR(duration, f.output->m_Duration, 1e-5F) << c.speed << " " << c.direction;
+    }
+}
