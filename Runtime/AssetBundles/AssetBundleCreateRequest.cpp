@@ -13,7 +13,7 @@
 namespace
 {
 // What messages call bundle bytes that have no file or URL.
-std::string SourceName(size_t length) { return Format("the %zu bytes given to AssetBundle.CreateFromMemory", length); }
+std::string CreateFromMemorySourceName(size_t length) { return Format("the %zu bytes given to AssetBundle.CreateFromMemory", length); }
 }
 
 AssetBundleCreateRequest* AssetBundleCreateRequest::Create(const uint8_t* bytes, size_t length)
@@ -24,11 +24,11 @@ AssetBundleCreateRequest* AssetBundleCreateRequest::Create(const uint8_t* bytes,
     if (parsed != kParseStreamHeaderDone)
     {
         ErrorString(Format("%s: %s", parsed == kParseStreamHeaderNeedsMoreBytes ? "Asset bundle is incomplete" : "Error parsing asset bundle",
-                           SourceName(length).c_str()));
+                           CreateFromMemorySourceName(length).c_str()));
         request->MarkDone(1.0f);
         return request;
     }
-    request->m_SourceName = SourceName(length);
+    request->m_SourceName = CreateFromMemorySourceName(length);
     request->m_WebStream = new NerinWebStream(nullptr, 0, 0);
     if (PreloadManager* manager = GetPreloadManagerPtr())
         request->m_WebStream->SetDecompressionPriority(manager->GetThreadPriority());

@@ -220,19 +220,25 @@ int WWWCurl::GetURL()
     return int(result);
 }
 
-bool WWWCurl::Reserve(size_t capacity)
+bool WWWCurl::Reserve(size_t capacity, size_t minimum)
 {
     // Partial-data lock held.
     if (capacity <= m_Capacity)
         return true;
     if (m_InflatedByTransport && capacity > m_BudgetReserved)
     {
+        // Growth ahead of the bytes stops at what is left of the budget, so that an inflating body runs
+        // into the budget rather than the heap.
+        const uint64_t budget = GetMaximumDecompressedMemory(), used = GetDecompressedMemoryInUse();
+        const uint64_t left = budget > used ? budget - used : 0;
+        if (capacity - m_BudgetReserved > left)
+            capacity = std::max<size_t>(minimum, size_t(std::min<uint64_t>(uint64_t(m_BudgetReserved) + left, SIZE_MAX)));
         uint64_t limit = 0, inUse = 0;
         if (!ReserveDecompressedMemory(capacity - m_BudgetReserved, limit, inUse))
         {
             const std::string refusal =
-                Format("Not enough memory to inflate the download from '%s': its transfer coding unpacks it to more than %llu bytes, and "
-                       "%llu of the %llu bytes that downloads and asset bundles may unpack into memory are in use.",
+                Format("Not enough memory to inflate the download from '%s': past %llu bytes, with %llu of the %llu bytes that downloads "
+                       "and bundles may unpack in use.",
                        m_URL.c_str(), (unsigned long long)m_Size.load(), (unsigned long long)inUse, (unsigned long long)limit);
             ErrorString(refusal);
             SetErrorInternal(refusal);
@@ -270,12 +276,14 @@ size_t WWWCurl::AppendBytes(const uint8_t* bytes, size_t count)
             size_t ahead = needed + std::min<size_t>(kMaximumReserveAhead, std::numeric_limits<size_t>::max() - needed);
             capacity = size_t(std::min<uint64_t>(expected, std::max(ahead, grown)));
         }
-        if (!Reserve(capacity))
+        if (!Reserve(capacity, needed))
         {
             if (m_OutOfMemory.load(std::memory_order_acquire))
                 return 0;
-            ErrorString("WWW: out of memory");
-            SetErrorInternal(Format("WWW: out of memory after %llu bytes received", (unsigned long long)m_Size));
+            const std::string error = Format("WWW: out of memory after %llu bytes received from '%s'", (unsigned long long)m_Size,
+                                             m_URL.c_str());
+            ErrorString(error);
+            SetErrorInternal(error);
             m_OutOfMemory.store(true, std::memory_order_release);
             return 0;
         }

@@ -66,7 +66,8 @@ private:
     void SetupProxy(void* curl);
     curl_slist* GetHeaderSList();
     size_t AppendBytes(const uint8_t* bytes, size_t count);
-    bool Reserve(size_t capacity);
+    // Room for capacity bytes, at least minimum of them for an inflated body near its budget.
+    bool Reserve(size_t capacity, size_t minimum = 0);
     void SetErrorInternal(const std::string& error);
 
     static size_t WriteCallback(char* bytes, size_t size, size_t count, void* self);

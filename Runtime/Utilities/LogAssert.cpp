@@ -154,8 +154,8 @@ namespace
         return MurmurHash64A(numbers, int(sizeof(numbers)), hash);
     }
 
-    bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    bool IsMaskedDigit(char c) { return c >= '0' && c <= '9'; }
+    bool IsMaskedHexDigit(char c) { return IsMaskedDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
     // The text with every decimal number (and 0x-prefixed hexadecimal one) replaced by '#'; false when it
     // holds none.
@@ -166,16 +166,16 @@ namespace
         bool any = false;
         for (size_t i = 0; i < text.size();)
         {
-            if (!IsDigit(text[i]))
+            if (!IsMaskedDigit(text[i]))
             {
                 masked += text[i++];
                 continue;
             }
             any = true;
-            if (text[i] == '0' && i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && IsHexDigit(text[i + 2]))
-                for (i += 2; i < text.size() && IsHexDigit(text[i]); ++i) {}
+            if (text[i] == '0' && i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && IsMaskedHexDigit(text[i + 2]))
+                for (i += 2; i < text.size() && IsMaskedHexDigit(text[i]); ++i) {}
             else
-                while (i < text.size() && (IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1]))))
+                while (i < text.size() && (IsMaskedDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsMaskedDigit(text[i + 1]))))
                     ++i;
             masked += '#';
         }

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-size_t CountOf(const std::string& text, const std::string& part)
+size_t CarelessCount(const std::string& text, const std::string& part)
 {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
@@ -22,10 +22,12 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool CarelessHolds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A level of one game object running `scriptClass` of the test scripts, played in batch mode; the log.
-std::string PlayScript(PlayerSandbox& sandbox, const std::string& scriptClass, ChildResult& run, int guardSeconds = 120)
+// A level of one game object running `scriptClass` of the test scripts, played in batch mode (under an
+// address-space limit, in bytes, when one is given); the log.
+std::string PlayCarelessScript(PlayerSandbox& sandbox, const std::string& scriptClass, ChildResult& run, int guardSeconds = 120,
+                       unsigned long long addressSpace = 0)
 {
     const std::string scene = sandbox.Root() + "/careless.scene";
     WriteTextFile(scene, "gameobject Careless\n  script EndToEndScripts.dll " + scriptClass + "\n");
@@ -39,16 +41,21 @@ std::string PlayScript(PlayerSandbox& sandbox, const std::string& scriptClass, C
     }
     EXPECT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile }, guardSeconds);
+    if (addressSpace != 0)
+        run = sandbox.Run({ "/usr/bin/prlimit", "--as=" + std::to_string(addressSpace), "--", sandbox.AppFolder() + "/NerinPlayer", "-batchmode",
+                            "-logfile", logFile },
+                          guardSeconds);
+    else
+        run = sandbox.RunPlayer({ "-batchmode", "-logfile", logFile }, guardSeconds);
     return fs::exists(logFile) ? ReadTextFile(logFile) : std::string();
 }
 
-void ExpectPlayedToItsQuit(const ChildResult& run, const std::string& log)
+void ExpectCarelessGameQuit(const ChildResult& run, const std::string& log)
 {
     EXPECT_FALSE(run.timedOut) << log;
     EXPECT_EQ(0, run.exitStatus) << run.output << log;
-    EXPECT_FALSE(Holds(log, "terminate called")) << log;
-    EXPECT_FALSE(Holds(log, "Native Crash Reporting")) << log;
+    EXPECT_FALSE(CarelessHolds(log, "terminate called")) << log;
+    EXPECT_FALSE(CarelessHolds(log, "Native Crash Reporting")) << log;
 }
 } // namespace
 
@@ -58,12 +65,12 @@ TEST(CarelessScriptLevel, AMessageWithAnArgumentItsMethodCannotTakeIsAnException
 {
     PlayerSandbox sandbox;
     ChildResult run;
-    const std::string log = PlayScript(sandbox, "CarelessMessages", run);
-    ExpectPlayedToItsQuit(run, log);
-    EXPECT_EQ(5u, CountOf(log, "MissingMethodException")) << log;
+    const std::string log = PlayCarelessScript(sandbox, "CarelessMessages", run);
+    ExpectCarelessGameQuit(run, log);
+    EXPECT_EQ(5u, CarelessCount(log, "MissingMethodException")) << log;
     // The arguments the methods take arrive: 5 and 2.5 made 2, true, and three counts.
-    EXPECT_TRUE(Holds(log, "CarelessMessages: playing at frame 10, damage 7, counted 3\n")) << log;
-    EXPECT_EQ(1u, CountOf(log, "CarelessMessages: alive True\n")) << log;
+    EXPECT_TRUE(CarelessHolds(log, "CarelessMessages: playing at frame 10, damage 7, counted 3\n")) << log;
+    EXPECT_EQ(1u, CarelessCount(log, "CarelessMessages: alive True\n")) << log;
 }
 
 // Scripts/ThreadedEngineCalls.cs: 4,000 calls from a thread while the main thread makes and destroys game
@@ -72,31 +79,41 @@ TEST(CarelessScriptLevel, EngineCallsFromAScriptThreadAreRefusedEveryTimeAndChan
 {
     PlayerSandbox sandbox;
     ChildResult run;
-    const std::string log = PlayScript(sandbox, "ThreadedEngineCalls", run);
-    ExpectPlayedToItsQuit(run, log);
-    EXPECT_TRUE(Holds(log, "ThreadedEngineCalls: 4000 of 4000 refused, 0 others; first: GameObject.Internal_CreateGameObject can only be "
+    const std::string log = PlayCarelessScript(sandbox, "ThreadedEngineCalls", run);
+    ExpectCarelessGameQuit(run, log);
+    EXPECT_TRUE(CarelessHolds(log, "ThreadedEngineCalls: 4000 of 4000 refused, 0 others; first: GameObject.Internal_CreateGameObject can only be "
                            "called from the main thread.\n"))
         << log;
-    EXPECT_TRUE(Holds(log, "ThreadedEngineCalls: shared at (1.0, 2.0, 3.0), from the thread False\n")) << log;
+    EXPECT_TRUE(CarelessHolds(log, "ThreadedEngineCalls: shared at (1.0, 2.0, 3.0), from the thread False\n")) << log;
 }
 
-// Scripts/HugeSizes.cs: a heightmap of 131073 x 131073 samples (34 GB) and a detail map of 10000 x 10000
-// patches (8 GB) asked for by a script.
-TEST(CarelessScriptLevel, TerrainSizesNoHeapCanGiveAreRefusedWithAnException)
+// Scripts/HugeSizes.cs: a heightmap of 131073 x 131073 samples (34 GB), a detail map of 10000 x 10000
+// patches (8 GB) and 2^31 submeshes (80 GB) asked for by a script, and a screenshot 16 times the screen's
+// size, in a player under a 4 GB address space as the fuzz tool runs it.
+TEST(CarelessScriptLevel, SizesNoHeapCanGiveAreRefusedWithAnException)
 {
     PlayerSandbox sandbox;
     ChildResult run;
-    const std::string log = PlayScript(sandbox, "HugeSizes", run);
-    ExpectPlayedToItsQuit(run, log);
-    EXPECT_TRUE(Holds(log, "HugeSizes: heightmap resolution 100000 refused: ArgumentException: TerrainData.heightmapResolution 100000 would "
+    const std::string log = PlayCarelessScript(sandbox, "HugeSizes", run, 120, 4ull << 30);
+    ExpectCarelessGameQuit(run, log);
+    EXPECT_TRUE(CarelessHolds(log, "HugeSizes: heightmap resolution 100000 refused: ArgumentException: TerrainData.heightmapResolution 100000 would "
                            "make a heightmap of 131073 x 131073 samples; the largest is 4097 x 4097\n"))
         << log;
-    EXPECT_TRUE(Holds(log, "HugeSizes: detail resolution 1 << 20 by 8 refused: ArgumentException: TerrainData.SetDetailResolution(1048576, 8) "
+    EXPECT_TRUE(CarelessHolds(log, "HugeSizes: detail resolution 1 << 20 by 8 refused: ArgumentException: TerrainData.SetDetailResolution(1048576, 8) "
                            "would make a detail map of 80000 x 80000 samples; the largest is 4096 x 4096\n"))
         << log;
-    EXPECT_TRUE(Holds(log, "HugeSizes: heightmap resolution 1025 taken\n")) << log;
-    EXPECT_TRUE(Holds(log, "HugeSizes: heightmap 1025, detail 0\n")) << log;
-    EXPECT_TRUE(Holds(log, "HugeSizes: still playing\n")) << log;
+    EXPECT_TRUE(CarelessHolds(log, "HugeSizes: heightmap resolution 1025 taken\n")) << log;
+    EXPECT_TRUE(CarelessHolds(log, "HugeSizes: heightmap 1025, detail 0\n")) << log;
+    EXPECT_TRUE(CarelessHolds(log, "HugeSizes: int.MaxValue submeshes refused: ArgumentException: Mesh.subMeshCount 2147483647 is more than the "
+                           "65536 submeshes a mesh may have\n"))
+        << log;
+    EXPECT_TRUE(CarelessHolds(log, "HugeSizes: submeshes 3\n")) << log;
+    // Whether the heap gives the shot's 300 MB depends on what else holds the address space: either it is
+    // written or refused with a message.
+    EXPECT_TRUE(fs::exists(sandbox.Root() + "/huge.png") || fs::exists(sandbox.AppFolder() + "/Data/huge.png") ||
+                CarelessHolds(log, "Application.CaptureScreenshot: the 10240 x 7680 pixels of a shot 16 times the screen's size could not be allocated"))
+        << log;
+    EXPECT_TRUE(CarelessHolds(log, "HugeSizes: still playing\n")) << log;
 }
 
 // Scripts/NumberedExceptions.cs throws an exception holding the frame number in every frame of ten
@@ -105,11 +122,11 @@ TEST(CarelessScriptLevel, AnExceptionInEveryFrameFillsLessThanAMegabyteOfLogInTe
 {
     PlayerSandbox sandbox;
     ChildResult run;
-    const std::string log = PlayScript(sandbox, "NumberedExceptions", run, 180);
-    ExpectPlayedToItsQuit(run, log);
-    EXPECT_TRUE(Holds(log, "NumberedExceptions: done at frame ")) << log.substr(0, 4000);
+    const std::string log = PlayCarelessScript(sandbox, "NumberedExceptions", run, 180);
+    ExpectCarelessGameQuit(run, log);
+    EXPECT_TRUE(CarelessHolds(log, "NumberedExceptions: done at frame ")) << log.substr(0, 4000);
     EXPECT_LT(log.size(), size_t(1) << 20);
-    EXPECT_LE(CountOf(log, "InvalidOperationException: The boss is missing in frame "), 3u * 100u);
-    EXPECT_TRUE(Holds(log, "Entries like \"InvalidOperationException: The boss is missing in frame ")) << log.substr(0, 4000);
-    EXPECT_TRUE(Holds(log, "from the same place")) << log.substr(0, 4000);
+    EXPECT_LE(CarelessCount(log, "InvalidOperationException: The boss is missing in frame "), 3u * 100u);
+    EXPECT_TRUE(CarelessHolds(log, "Entries like \"InvalidOperationException: The boss is missing in frame ")) << log.substr(0, 4000);
+    EXPECT_TRUE(CarelessHolds(log, "from the same place")) << log.substr(0, 4000);
 }

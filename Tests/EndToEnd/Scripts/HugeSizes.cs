@@ -25,6 +25,12 @@ public class HugeSizes : RiduRerereviz
         Try("detail resolution 1 << 20 by 8", () => data.SetDetailResolution(1 << 20, 8));
         Try("heightmap resolution 1025", () => { data.heightmapResolution = 1025; });
         Debug.Log("HugeSizes: heightmap " + data.heightmapResolution + ", detail " + data.detailResolution);
+        Mesh mesh = new Mesh();
+        Try("int.MaxValue submeshes", () => { mesh.subMeshCount = int.MaxValue; });
+        Try("3 submeshes", () => { mesh.subMeshCount = 3; });
+        Debug.Log("HugeSizes: submeshes " + mesh.subMeshCount);
+        // Sixteen times the screen's size each way, taken at the end of the frame.
+        Application.CaptureScreenshot("huge.png", 16);
     }
 
     void Update()
