@@ -26,6 +26,9 @@ Every player runs niced, with its working directory, HOME and the XDG folders in
 address space of 4 GB. Each run is classified:
 
   crash           ended by a signal, or left a runtime crash dump (mono_crash*) or a native crash report
+  crash in damaged assembly code
+                  (stored cases) a crash of a run that damaged an assembly: the runtime runs game code
+                  unverified, so damaged instructions may hand it anything; kept, but not counted as a crash
   hang            stuck at the time limit: samples of its main thread (taken with gdb) find it in the
                   same place every time (stopped)
   still playing at the limit
@@ -798,7 +801,7 @@ def has_error(text):
 
 KINDS = ["stored", "bundle", "web", "download", "datagram"]
 WEIGHTS = {"stored": 35, "bundle": 25, "web": 15, "download": 10, "datagram": 15}
-CLASSES_KEPT = ("crash", "hang", "still playing at the limit", "fetch not done at the limit")
+CLASSES_KEPT = ("crash", "hang", "still playing at the limit", "fetch not done at the limit", "crash in damaged assembly code")
 
 
 def pick_kind(args, index, seed):
@@ -986,6 +989,11 @@ def one_run(args, index, seed, stats, lock):
             case.cleanup()
         text = result.text
         findings = result.findings()
+        # The runtime runs a game assembly's code unverified: damaged instructions can hand it anything, and a
+        # crash there says little about the engine. Such runs are kept apart (and kept), not counted as crashes.
+        if kind == "stored" and result.classification == "crash" and \
+                any(d["damage"].startswith("assembly") for d in case.description.get("damage", [])):
+            result.classification = "crash in damaged assembly code"
         with lock:
             stats["runs"][kind] += 1
             stats["classes"][(kind, result.classification)] += 1
