@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Compiles every header of the engine on its own, as the batch build never does.
 
-Each header under the checked folders (Runtime/, PlatformDependent/, External/, Tests/Support/) is
+Each header under the checked folders (Runtime/, PlatformDependent/, External/, Tests/Support/ and the
+data-folder writer's rooms, Tools/SerializedFileWriter/) is
 compiled in a translation unit of its own that includes only it, twice (a header without a guard fails
 the second time), with -fsyntax-only and the include folders, definitions and flags of the library that
 owns it, without the precompiled header. The owner is the library of the header's folder in the layer map
@@ -35,7 +36,7 @@ import sys
 import tempfile
 import threading
 
-CHECKED_FOLDERS = ("Runtime", "PlatformDependent", "External", "Tests/Support")
+CHECKED_FOLDERS = ("Runtime", "PlatformDependent", "External", "Tests/Support", "Tools/SerializedFileWriter")
 HEADER_SUFFIXES = (".h", ".hpp")
 TARGET_OF_OUTPUT = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/")
 BATCH_MEMBER = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -3,8 +3,8 @@
 and the tree.
 
 The map's subsystem table (the table whose header starts "| Subsystem |") has one row per library. Its
-columns: Subsystem, Folders, Library, Front door, Module, Bindings, Writer area (once the writer has areas
-of its own), Tests and Docs; a cell names its paths and names in backticks, "-" or "—" for none. A row
+columns: Subsystem, Folders, Library, Front door, Module, Bindings, Writer area (the folder of the
+data-folder writer that writes the subsystem's objects), Tests and Docs; a cell names its paths and names in backticks, "-" or "—" for none. A row
 holds when:
 - its libraries are libraries of the layer map, each in this row only, and every library of the layer map
   has a row;
@@ -40,7 +40,7 @@ MODULE_DEFINITION = re.compile(r"^\s*(?:extern\s+)?const\s+EngineModule\s+(k\w+)
 SLOT_DECLARATION = re.compile(r"^\s*NERIN_SERVICE_ACCESSORS\((\w+)\)", re.M)
 SLOT_ROOTS = ("Runtime", "PlatformDependent", "External")
 NONE = ("-", "—", "")
-SUBSYSTEM_COLUMNS = ("subsystem", "folders", "library", "front door", "module", "bindings", "tests", "docs")
+SUBSYSTEM_COLUMNS = ("subsystem", "folders", "library", "front door", "module", "bindings", "writer area", "tests", "docs")
 BINDINGS_FOLDER = "Runtime/ExportGenerated"
 
 
@@ -145,7 +145,7 @@ def check_subsystems(root, entries, header, rows, faults):
             else:
                 row_of[lib] = number
                 known.append(lib)
-        for name in ("folders", "front door", "module", "tests", "docs") + (("writer area",) if "writer area" in column else ()):
+        for name in ("folders", "front door", "module", "writer area", "tests", "docs"):
             for token in tokens(name):
                 if not path_exists(root, token):
                     faults.append("%s: %s `%s` does not exist" % (where, name, token))

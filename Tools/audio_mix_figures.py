@@ -38,7 +38,8 @@ TARGET_MS = 3.0
 TARGET_FLOOR_RATIO = 1.5
 VOICES = 32
 HERE = os.path.dirname(os.path.abspath(__file__))
-MANAGERS = "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13"
+# The writer's standard managers.
+MANAGERS = "standard"
 # Each benchmark beside the floor it is compared with. The cold-cache ones evict the caches between blocks
 # (as a player's audio thread finds them after 21 ms of other work); the busy main thread's runs on a
 # second processor (--busy-cpu) and takes the kit's lock over and over as a player's main thread does

@@ -434,6 +434,8 @@ def main(argv):
     ap.add_argument("--timeout-factor", type=float, default=4.0)
     ap.add_argument("--min-timeout", type=float, default=20.0, help="seconds added to every time-out")
     ap.add_argument("--only", action="append", default=[], help="only the faults in this file (repeatable)")
+    ap.add_argument("--entries", help="only the ctest entries whose names match this regular expression "
+                                      "(the suites of a large program that test the file)")
     ap.add_argument("--dry-run", action="store_true", help="check the faults and show the programs, run nothing")
     ap.add_argument("--output-lines", type=int, default=15, help="lines of output shown per survivor and test")
     ap.add_argument("--json", help="write the results to this file")
@@ -517,6 +519,10 @@ def fault_run(args):
     entries_of, unusable = {}, {}
     for p in files:
         entries = ctest_entries(build, programs[p])
+        if args.entries:
+            entries = [e for e in entries if re.search(args.entries, e.name)]
+            if not entries:
+                raise Unusable("no ctest entry of %s matches %s" % (", ".join(sorted(programs[p])), args.entries))
         key = tuple(sorted(programs[p]))
         if key not in entries_of:
             base_dir = os.path.join(log_root, "unchanged", str(len(entries_of)))

@@ -30,7 +30,8 @@ import tempfile
 
 TARGET = 2.0
 HERE = os.path.dirname(os.path.abspath(__file__))
-MANAGERS = "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13"
+# The writer's standard managers.
+MANAGERS = "standard"
 
 
 def load():

@@ -372,8 +372,9 @@ function(nerin_json_list out)
 endfunction()
 
 # The folders whose subfolders are areas of their own, besides the tree's top folders: a platform's
-# folder holds that platform's halves of several subsystems, one library per folder.
-set(NERIN_LAYER_AREA_ROOTS PlatformDependent/Linux)
+# folder holds that platform's halves of several subsystems, one library per folder; the data-folder
+# writer's folder holds its rooms, one library each, and its program.
+set(NERIN_LAYER_AREA_ROOTS PlatformDependent/Linux Tools/SerializedFileWriter)
 
 # nerin_write_layer_map(<file>)
 # Writes the layer map: every library with its folders and engine modules (and the libraries whose modules

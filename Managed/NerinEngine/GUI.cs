@@ -1,3 +1,12 @@
+// Sections:
+//   GUI: its state and labels
+//   Buttons, toggles, textures and toolbars
+//   Text fields
+//   Sliders, scroll bars and scroll views
+//   Windows
+//   GUIUtility and GUIClip
+//   GUISettings and GUISkin
+
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
@@ -8,6 +17,8 @@ namespace NerinEngine
     public enum ScaleMode { StretchToFill = 0, ScaleAndCrop = 1, ScaleToFit = 2 }
 
     public enum FocusType { Native = 0, Keyboard = 1, Passive = 2 }
+
+    // ---- GUI: its state and labels
 
     // The immediate-mode GUI of OnGUI code: colours and flags of the event in progress, controls and
     // windows. Controls draw with the current skin's styles.
@@ -88,6 +99,8 @@ namespace NerinEngine
             if (Event.current != null && Event.current.type == EventType.Repaint)
                 style.Draw(position, content, id);
         }
+
+        // ---- Buttons, toggles, textures and toolbars
 
         // Buttons and toggles
 
@@ -253,6 +266,8 @@ namespace NerinEngine
             }
             return selected;
         }
+
+        // ---- Text fields
 
         // Text fields: the focused field edits its text from key-down events; the native style draws the
         // cursor and the selection.
@@ -550,6 +565,8 @@ namespace NerinEngine
                 return true;
             }
         }
+
+        // ---- Sliders, scroll bars and scroll views
 
         // Sliders and scroll bars
 
@@ -885,6 +902,8 @@ namespace NerinEngine
             }
         }
 
+        // ---- Windows
+
         // Windows
 
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, true); }
@@ -951,6 +970,8 @@ namespace NerinEngine
     }
 
     // Thrown to leave the GUI pass at once; the GUI ends the pass quietly.
+    // ---- GUIUtility and GUIClip
+
     public sealed class ExitGUIException : Exception {}
 
     public class GUIUtility
@@ -1081,6 +1102,8 @@ namespace NerinEngine
         public static Vector2 GetAbsoluteMousePosition() { Vector2 value; Internal_GetAbsoluteMousePosition(out value); return value; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetAbsoluteMousePosition(out Vector2 value);
     }
+
+    // ---- GUISettings and GUISkin
 
     [Serializable]
     public sealed class GUISettings

@@ -1,5 +1,14 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
+// Sections:
+//   Frees of other threads' blocks
+//   The manager and its threads' allocators
+//   Labels and allocator routes
+//   Allocate and deallocate
+//   Custom allocators and memory figures
+//   The low-level heap
+//   Entry points and the global operators
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -48,6 +57,8 @@ namespace
     // exists): the entry points read it without reaching the manager.
     int8_t s_SmallBlockEntryOfLabel[kMemLabelCount];
 }
+
+// ---- Frees of other threads' blocks
 
 // Blocks of main-thread heaps freed on other threads, waiting for the main thread.
 class DelayedPointerDeletionManager
@@ -99,6 +110,8 @@ private:
     dynamic_array<PendingDelete, 16> m_Pending;
     Mutex m_Mutex;
 };
+
+// ---- The manager and its threads' allocators
 
 namespace
 {
@@ -373,6 +386,8 @@ void MemoryManager::ThreadCleanupInternal()
     m_IsDeactivated = true;
 }
 
+// ---- Labels and allocator routes
+
 BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
 {
     int l = label.label;
@@ -470,6 +485,8 @@ inline void MemoryManager::DrainPendingIfNeeded(BaseAllocator* alloc)
     if (m_DelayedDeletion != nullptr && DelayedPointerDeletionManager::HasPending() && alloc != m_InitialFallbackTempAllocator && IsMainThread())
         CleanupPendingMainThreadPointers();
 }
+
+// ---- Allocate and deallocate
 
 // Allocate and Deallocate. The entry points first try, inline and without a call, the thread's own
 // temporary stack; everything else goes to the general paths, where each allocator is reached with one
@@ -741,6 +758,8 @@ void MemoryManager::CleanupPendingMainThreadPointersAndShrink()
     m_DelayedDeletion->Drain([](void*, MemLabelId) {}, true);
 }
 
+// ---- Custom allocators and memory figures
+
 MemLabelId MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
 {
     MemLabelId label(static_cast<MemLabelIdentifier>(nextCustomAllocatorIndex++));
@@ -850,6 +869,8 @@ size_t MemoryManager::GetPeakAllocatedMemory(int index)
     return m_Allocators[index]->GetPeakAllocatedMemorySize() + (m_ThreadAllocators[index] ? m_ThreadAllocators[index]->GetPeakAllocatedMemorySize() : 0);
 }
 
+// ---- The low-level heap
+
 void MemoryManager::OutOfMemoryError(size_t size, int align, MemLabelId label, int line, const char* file)
 {
     std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemMemoryProfilerStringTempId, 16>> report;
@@ -931,6 +952,8 @@ void MemoryManager::LowLevelFree(void* ptr)
     else
         std::free(block);
 }
+
+// ---- Entry points and the global operators
 
 void register_external_gfx_allocation(void* ptr, size_t size, size_t related, const char* file, int line)
 {

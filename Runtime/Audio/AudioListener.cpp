@@ -9,6 +9,12 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
+template<class TransferFunction>
+void AudioListener::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
 NERIN_IMPLEMENT_CLASS(AudioListener, &AudioListener::InitializeClass, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioListener)
 INSTANTIATE_TEMPLATE_TRANSFER(AudioListener)

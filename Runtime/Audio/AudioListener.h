@@ -47,10 +47,4 @@ private:
     int m_AlternativeTransform;
 };
 
-template<class TransferFunction>
-void AudioListener::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-
 void RegisterClass_AudioListener();

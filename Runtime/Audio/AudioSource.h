@@ -245,61 +245,8 @@ private:
     bool m_HasScheduledEnd;
 };
 
-template<class TransferFunction>
-void AudioSource::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(3);
-    if (!transfer.IsCurrentVersion() && !transfer.IsOldVersion(2))
-    {
-        TransferVersionOne(transfer);
-        return;
-    }
-    transfer.Transfer(m_AudioClip, "m_audioClip");
-    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", TransferMetaFlags(2048));
-    transfer.Align();
-    transfer.Transfer(m_Volume, "m_Volume");
-    transfer.Transfer(m_Pitch, "m_Pitch");
-    transfer.Transfer(m_Loop, "Loop");
-    transfer.Transfer(m_Mute, "Mute");
-    transfer.Align();
-    transfer.Transfer(m_Priority, "Priority");
-    transfer.Transfer(m_DopplerLevel, "DopplerLevel");
-    transfer.Transfer(m_MinDistance, "MinDistance");
-    transfer.Transfer(m_MaxDistance, "MaxDistance");
-    transfer.Transfer(m_Pan, "Pan2D");
-    transfer.Transfer(m_RolloffMode, "rolloffMode");
-    transfer.Transfer(m_BypassEffects, "BypassEffects");
-    transfer.Transfer(m_BypassListenerEffects, "BypassListenerEffects");
-    transfer.Transfer(m_BypassReverbZones, "BypassReverbZones");
-    transfer.Align();
-    transfer.Transfer(m_RolloffCustomCurve, "rolloffCustomCurve");
-    transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
-    transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
-    // Version 2 stored the curves over distance, version 3 over distance / MaxDistance.
-    if (transfer.IsOldVersion(2) && m_MaxDistance > 0.0F)
-        ScaleCurveTimes(1.0F / m_MaxDistance);
-}
-
 // 1 (fixed steps) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
 int GetAutomaticAudioUpdateMode(Nerin::GameObject* go);
-
-// Version 1 kept a rolloff factor and a volume range instead of curves; its rolloff becomes a custom curve.
-template<class TransferFunction>
-void AudioSource::TransferVersionOne(TransferFunction& transfer)
-{
-    float minVolume = 0.0F, maxVolume = 1.0F, rolloffFactor = 1.0F;
-    transfer.Transfer(m_AudioClip, "m_audioClip");
-    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
-    transfer.Transfer(m_Volume, "m_Volume");
-    transfer.Transfer(m_Pitch, "m_Pitch");
-    transfer.Transfer(minVolume, "m_MinVolume");
-    transfer.Transfer(maxVolume, "m_MaxVolume");
-    transfer.Transfer(rolloffFactor, "m_RolloffFactor");
-    transfer.Transfer(m_Loop, "Loop");
-    CreateDistanceRolloff(rolloffFactor, minVolume, maxVolume);
-    m_RolloffMode = 2;
-}
 
 void RegisterClass_AudioBehaviour();
 void RegisterClass_AudioSource();

@@ -203,6 +203,9 @@ int MixerSystem::ChannelSetMode(AudioKitChannel channel, uint32_t mode)
     {
         std::lock_guard<std::mutex> streamLock(c.sound->stream->mutex);
         c.sound->stream->loop = (c.mode & kAudioKitLoopNormal) != 0;
+        // A stream decoded to its end before it was set to loop goes on from its start.
+        if (c.sound->stream->loop)
+            c.sound->stream->atEnd = false;
     }
     return kAudioKitOk;
 }

@@ -1,5 +1,13 @@
 #include "Runtime/BaseClasses/Transform.h"
 
+// Sections:
+//   Hierarchy
+//   Local placement
+//   World placement
+//   Notification
+//   Matrices
+//   Field offsets for scripts
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>

@@ -36,6 +36,27 @@ namespace
     Vector3f XYZ(const Vector4f& v) { return Vector3f(v.x, v.y, v.z); }
 }
 
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", TransferMetaFlags(0x800));
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", TransferMetaFlags(0x800));
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", TransferMetaFlags(0x800));
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    transfer.Transfer(m_CullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.TransferWithTypeString(m_TargetTexture, "m_TargetTexture", "PPtr<RenderTexture>");
+    transfer.Transfer(m_HDR, "m_HDR");
+}
+
 NERIN_IMPLEMENT_CLASS(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 INSTANTIATE_TEMPLATE_TRANSFER(Camera)

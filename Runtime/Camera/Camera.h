@@ -357,25 +357,4 @@ private:
     bool m_ClearStencilAfterLightingPass;
 };
 
-template<class TransferFunction>
-void Camera::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.SetVersion(2);
-    transfer.Transfer(m_ClearFlags, "m_ClearFlags", TransferMetaFlags(0x800));
-    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", TransferMetaFlags(0x800));
-    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
-    transfer.Transfer(m_NearClip, "near clip plane");
-    transfer.Transfer(m_FarClip, "far clip plane");
-    transfer.Transfer(m_FieldOfView, "field of view", TransferMetaFlags(0x800));
-    transfer.Transfer(m_Orthographic, "orthographic");
-    transfer.Align();
-    transfer.Transfer(m_OrthographicSize, "orthographic size");
-    transfer.Transfer(m_Depth, "m_Depth");
-    transfer.Transfer(m_CullingMask, "m_CullingMask");
-    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
-    transfer.TransferWithTypeString(m_TargetTexture, "m_TargetTexture", "PPtr<RenderTexture>");
-    transfer.Transfer(m_HDR, "m_HDR");
-}
-
 void RegisterClass_Camera();

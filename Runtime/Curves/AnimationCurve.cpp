@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Serialize/TransferFunctions/NaNRepairTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
@@ -366,6 +369,45 @@ void AnimationCurveTpl<T>::SetPostInfinity(int wrapMode)
     m_PostInfinity = ToInternalInfinity(wrapMode);
     InvalidateCache();
 }
+
+template<class T>
+template<class TransferFunction>
+void KeyframeTpl<T>::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(time, "time");
+    transfer.Transfer(value, "value");
+    transfer.Transfer(inSlope, "inSlope");
+    transfer.Transfer(outSlope, "outSlope");
+}
+
+template<class T>
+template<class TransferFunction>
+void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Curve, "m_Curve", kHideInEditorMask);
+    transfer.Transfer(m_PreInfinity, "m_PreInfinity", kHideInEditorMask);
+    transfer.Transfer(m_PostInfinity, "m_PostInfinity", kHideInEditorMask);
+    if constexpr (TransferFunction::IsReading())
+        InvalidateCache();
+}
+
+// The stored layouts, for every visitor the engine transfers curves with.
+#define NERIN_INSTANTIATE_CURVE_TRANSFER(T, TransferFunction)                                          \
+    template void KeyframeTpl<T>::Transfer(TransferFunction& transfer);                               \
+    template void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer);
+#define NERIN_INSTANTIATE_CURVE_TRANSFERS(T)                                                          \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, StreamedBinaryWrite<false>)                                   \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, StreamedBinaryWrite<true>)                                    \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, StreamedBinaryRead<false>)                                    \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, StreamedBinaryRead<true>)                                     \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, SafeBinaryRead)                                               \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, ProxyTransfer)                                                \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, RemapPPtrTransfer)                                            \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, NaNRepairTransfer)
+NERIN_INSTANTIATE_CURVE_TRANSFERS(float)
+NERIN_INSTANTIATE_CURVE_TRANSFERS(Vector3f)
+NERIN_INSTANTIATE_CURVE_TRANSFERS(Quaternionf)
 
 template class AnimationCurveTpl<float>;
 template class AnimationCurveTpl<Vector3f>;

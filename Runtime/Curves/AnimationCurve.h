@@ -287,25 +287,3 @@ typedef KeyframeTpl<float> Keyframe;
 extern template class AnimationCurveTpl<float>;
 extern template class AnimationCurveTpl<Vector3f>;
 extern template class AnimationCurveTpl<Quaternionf>;
-
-template<class T>
-template<class TransferFunction>
-void KeyframeTpl<T>::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(time, "time");
-    transfer.Transfer(value, "value");
-    transfer.Transfer(inSlope, "inSlope");
-    transfer.Transfer(outSlope, "outSlope");
-}
-
-template<class T>
-template<class TransferFunction>
-void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(2);
-    transfer.Transfer(m_Curve, "m_Curve", kHideInEditorMask);
-    transfer.Transfer(m_PreInfinity, "m_PreInfinity", kHideInEditorMask);
-    transfer.Transfer(m_PostInfinity, "m_PostInfinity", kHideInEditorMask);
-    if constexpr (TransferFunction::IsReading())
-        InvalidateCache();
-}

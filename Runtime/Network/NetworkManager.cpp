@@ -1,5 +1,15 @@
 #include "Runtime/Network/NetworkManager.h"
 
+// Sections:
+//   Logging
+//   Script messages
+//   Life cycle
+//   The frame
+//   Pings
+//   Settings and queries
+//   Groups
+//   View IDs
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -104,6 +114,7 @@ void NetworkManager::SetAssetToPrefab(const AssetToPrefab& map)
         m_PrefabToAsset[prefab.GetInstanceID()] = guid;
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Logging
 
 void NetworkManager::NetworkError(Object* context, const char* format, ...) const
@@ -146,6 +157,7 @@ void NetworkManager::NetworkLog(Object* context, const char* format, ...) const
     va_end(args);
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Script messages
 
 void NetworkManager::SendToAllNetworkViews(const MessageIdentifier& message, int value)
@@ -166,6 +178,7 @@ void NetworkManager::FailedToConnect(int error)
     SendToAllNetworkViews(kConnectionAttemptFailed, error);
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Life cycle
 
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
@@ -390,6 +403,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_ProxyPassword.clear();
 }
 
+// -------------------------------------------------------------------------------------------------------
 // The frame
 
 void NetworkManager::NetworkUpdate()
@@ -501,6 +515,7 @@ const char* NetworkManager::HandleRPCPacket(const uint8_t* data, int length, con
     return nullptr;
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Pings
 
 void NetworkManager::PingWrapper(Ping* ping)
@@ -530,6 +545,7 @@ void NetworkManager::StartPingThread(Ping* ping)
     }
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Settings and queries
 
 void NetworkManager::SetUseNat(bool enabled)
@@ -760,6 +776,7 @@ uint64_t NetworkManager::GetTimestamp() const
     return PeerGetTime();
 }
 
+// -------------------------------------------------------------------------------------------------------
 // Groups
 
 void NetworkManager::SetSendingGroupEnabled(int group, bool enabled)
@@ -849,6 +866,7 @@ int NetworkManager::GetValidInitIndex()
     return index;
 }
 
+// -------------------------------------------------------------------------------------------------------
 // View IDs
 
 NetworkViewID NetworkManager::AllocateViewID()

@@ -3,6 +3,13 @@
 // under the AVX2 target). Every lane computes what the module's scalar code computes for its particle,
 // the same operations in the same order; each loop runs whole blocks from `first` and returns where it
 // stopped, and the caller finishes the rest. No include guard: it is meant to be included twice.
+//
+// Sections:
+//   Velocity and force over lifetime
+//   Limit velocity over lifetime
+//   External forces
+//   Size, rotation and colour over lifetime and by speed
+//   Shapes
 
 namespace
 {

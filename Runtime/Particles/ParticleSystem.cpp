@@ -1,5 +1,12 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
+// Sections:
+//   Playback
+//   Particles from scripts
+//   Settings from scripts
+//   The frame stages
+//   Sub-emitters
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -51,6 +58,56 @@ void ParticleSystem::DidDeleteMesh()
     m_MeshNode.RemoveFromList();
     m_ShapeModule.DidDeleteMesh();
 }
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+    transfer.Transfer(ro.lengthInSec, "lengthInSec");
+    transfer.Transfer(ro.startDelay, "startDelay");
+    transfer.Transfer(ro.speed, "speed");
+    transfer.Transfer(ro.randomSeed, "randomSeed");
+    transfer.Transfer(ro.looping, "looping");
+    transfer.Transfer(ro.prewarm, "prewarm");
+    transfer.Transfer(ro.playOnAwake, "playOnAwake");
+    transfer.Transfer(ro.useLocalSpace, "moveWithTransform");
+    ro.CheckConsistency();
+
+    transfer.Transfer(m_InitialModule, "InitialModule");
+    m_InitialModule.CheckConsistency();
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    m_ShapeModule.CheckConsistency();
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    m_EmissionModule.CheckConsistency();
+    transfer.Transfer(*m_SizeModule, "SizeModule");
+    transfer.Transfer(*m_RotationModule, "RotationModule");
+    transfer.Transfer(*m_ColorModule, "ColorModule");
+    transfer.Transfer(*m_UVModule, "UVModule");
+    m_UVModule->CheckConsistency();
+    transfer.Transfer(*m_VelocityModule, "VelocityModule");
+    transfer.Transfer(*m_ForceModule, "ForceModule");
+    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    m_ClampVelocityModule->CheckConsistency();
+    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    m_SizeBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    m_RotationBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    m_ColorBySpeedModule->CheckConsistency();
+    transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    m_CollisionModule->CheckConsistency();
+    transfer.Transfer(*m_SubModule, "SubModule");
+
+    if (transfer.IsReading())
+    {
+        RepairNaNValues();
+        m_State->supportsProcedural = DetermineSupportsProcedural(*this);
+        m_State->invalidateProcedural = true;
+    }
+}
+
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
 INSTANTIATE_TEMPLATE_TRANSFER(ParticleSystem)
 
@@ -229,6 +286,8 @@ void ParticleSystem::Deactivate(DeactivateOperation operation)
     RemoveFromManager();
 }
 
+// ---- Playback
+
 void ParticleSystem::Play(bool autoPrewarm)
 {
     if (!IsGameObjectActive() || m_State->isSubEmitter)
@@ -322,6 +381,8 @@ void ParticleSystem::AllocateAllStructuresOfArrays()
     }
 }
 
+// ---- Particles from scripts
+
 void ParticleSystem::GetParticlesExternal(ParticleSystemParticle* records, size_t count)
 {
     AllocateAllStructuresOfArrays();
@@ -412,6 +473,8 @@ ParticleSystem* ParticleSystem::GetRegistered(size_t index)
 {
     return ParticleSystemFrame::Systems()[index];
 }
+
+// ---- Settings from scripts
 
 namespace
 {

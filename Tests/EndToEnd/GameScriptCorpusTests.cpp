@@ -373,6 +373,29 @@ TEST(GameScriptCorpus, ScriptFieldsSetInTheSceneReachThePlayer)
         << log;
 }
 
+// Field lines at the ends of a field's range are stored exactly, the smallest int too; a text in one pair
+// of quotes is what they hold (nothing for ""), several quoted words keep their quotes.
+TEST(GameScriptCorpus, FieldLinesAtTheEndsOfTheirRangesAndQuotedTextsReachThePlayer)
+{
+    PlayerSandbox sandbox;
+    const std::string log = PlayCorpusLevel(sandbox,
+                                            "gameobject Low\n  script CorpusScripts.dll FieldRanges\n"
+                                            "  field whole -2147483648\n  field flag 0\n"
+                                            "  field big 3.4e38\n  field plain Night Owl\n  field empty \"\"\n  field quoted \"Night\" \"Owl\"\n"
+                                            "gameobject High\n  script CorpusScripts.dll FieldRanges\n"
+                                            "  field whole 2147483647\n  field flag 255\n"
+                                            "  field plain \"Night Owl\"\n  field quoted \"Night Owl\n" +
+                                                std::string(kWatch),
+                                            "frames=5", std::string(), true);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.find("FieldRanges Low: whole -2147483648, flag 0, big True, plain [Night Owl], "
+                                          "empty [], quoted [\"Night\" \"Owl\"]\n"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("FieldRanges High: whole 2147483647, flag 255, big False, plain [Night Owl], "
+                                          "empty [default], quoted [\"Night Owl]\n"))
+        << log;
+}
+
 // A spawner's prefab is a field naming a game object of the shared assets, whose description comes after
 // the level's: the copies it makes are the prefab's.
 TEST(GameScriptCorpus, AFieldNamesAPrefabOfTheSharedAssets)
@@ -409,6 +432,24 @@ TEST(GameScriptCorpus, FieldLinesTheWriterCannotSetAreRefusedWithTheirLine)
         {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field mood Sad\n", true, "line 3: field mood: \"Sad\" is not a member of GuardMood"},
         {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field lookOffset 1 2\n", true,
          "line 3: field lookOffset: a Vector3 needs 3 finite numbers"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field lookOffset 1 2 3 4\n", true,
+         "line 3: field lookOffset: a Vector3 needs 3 finite numbers"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field lookOffset 1 2 1e39\n", true,
+         "line 3: field lookOffset: a Vector3 needs 3 finite numbers"},
+        {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field speed 1e39\n", true,
+         "line 3: field speed: \"1e39\" is not a finite number"},
+        // Past either end of a field's range, not cut to its bytes.
+        {"gameobject G\n  script CorpusScripts.dll FieldRanges\n  field flag 256\n", true,
+         "line 3: field flag: \"256\" is not a whole number in the field's range"},
+        {"gameobject G\n  script CorpusScripts.dll FieldRanges\n  field whole -2147483649\n", true,
+         "line 3: field whole: \"-2147483649\" is not a whole number in the field's range"},
+        {"gameobject G\n  script CorpusScripts.dll FieldRanges\n  field whole 2147483648\n", true,
+         "line 3: field whole: \"2147483648\" is not a whole number in the field's range"},
+        // Whole numbers the player does not store with a script: a line would set nothing.
+        {"gameobject G\n  script CorpusScripts.dll FieldRanges\n  field tiny -128\n", true,
+         "line 3: field tiny: a field of the type System.SByte takes no value from a field line"},
+        {"gameobject G\n  script CorpusScripts.dll FieldRanges\n  field small -32768\n", true,
+         "line 3: field small: a field of the type System.Int16 takes no value from a field line"},
         {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field alarm Nowhere\n", true,
          "line 3: field alarm: the scene has no game object or GameObject named \"Nowhere\""},
         {"gameobject G\n  script CorpusScripts.dll TunedGuard\n  field buddy Rock\ngameobject Rock\n", true,
@@ -542,7 +583,7 @@ TEST(GameScriptCorpus, AudioManagersAndMusicSurviveTheLevelExit)
                                             "  script CorpusScripts.dll LevelExit\n"
                                             "gameobject Ball\n  position 0 20 0\n  rigidbody\n  spherecollider radius 0.4\n" +
                                                 std::string(kWatch),
-                                            "at=250;watch=AudioManager,Music,Marker;frames=250",
+                                            "at=250;watch=AudioManager,Music,Marker;frames=250;level=1",
                                             "gameobject AudioManager\n  script CorpusScripts.dll AudioManager\ngameobject Marker\n");
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(InOrder(log, { "Audio manager up with 5 sources", "Music at full volume 1.00", "Music faded out, playing False",

@@ -13,6 +13,9 @@
   lighting_check.py check-acne <png>           the sun's box level against the ray caster
   lighting_check.py check-spot <png> <png>     the spot's shadowed level against its unshadowed one: equal
                                                where the ray caster finds the spot's light unblocked
+  lighting_check.py lightmap <folder> <path>   a level without lights whose ground and two boxes show their
+                                               lightmaps (by index and scale-offset) and a third box does not
+  lighting_check.py check-lightmap <png>       each object against twice its lightmap's colour (or the ambient)
   lighting_check.py cubes <folder>             2,000 cubes, each turned about y, under the sun with hard
                                                shadows
   lighting_check.py check-cubes <png>          the cubes' faces and the ground within the first shadow cascade
@@ -174,6 +177,52 @@ def cubes_text():
         lines += box_lines("Cube%d" % k, box, yaw)
     lines += materials(ground_scale=8.0)
     return "\n".join(lines) + "\n"
+
+
+# The lightmapped level: no lights, a lightmap of two texels (the ground's scale and offset read the first,
+# the middle box's the second) and one of a single texel for the right box; the left box is not lightmapped.
+LIGHTMAP_TEXELS = ((100, 60, 20), (20, 50, 90))
+SECOND_LIGHTMAP = (45, 75, 30)
+LIGHTMAPPED_BOXES = [(0.0, 0, (0.0, 0.0, 0.75, 0.5)), (2.5, 1, (1.0, 1.0, 0.0, 0.0)), (-2.5, None, None)]
+
+
+def lightmap_text(path):
+    lines = header(path)
+    lines += ["gameobject Ground", "  meshfilter plane", "  meshrenderer Ground", "  lightmap 0 0 0 0.25 0.5"]
+    for k, (x, index, offset) in enumerate(LIGHTMAPPED_BOXES):
+        lines += ["gameobject Box%d" % k, "  position %g 0.5 0" % x, "  meshfilter cube", "  meshrenderer Box"]
+        if index is not None:
+            lines += ["  lightmap %d %g %g %g %g" % ((index,) + offset)]
+    lines += ["texture Lightmap", "  size 2 1", "  color %d %d %d 255" % LIGHTMAP_TEXELS[0], "  checker %d %d %d 255" % LIGHTMAP_TEXELS[1],
+              "texture SecondLightmap", "  color %d %d %d 255" % SECOND_LIGHTMAP,
+              "lightmaps single", "  lightmap Lightmap", "  lightmap SecondLightmap"]
+    lines += materials()[4:]
+    return "\n".join(lines) + "\n"
+
+
+def check_lightmap(path):
+    image = rc.read_png(path)
+    height, width = image.shape[:2]
+    boxes = [Box([x, 0.5, 0.0], [1.0, 1.0, 1.0], 0.0) for x, _, _ in LIGHTMAPPED_BOXES]
+    columns, rows, points, normals, ids = sample_frame(width, height, boxes, 5.0, 2)
+    lightmap = {0: LIGHTMAP_TEXELS[0], 1: LIGHTMAP_TEXELS[1], 2: SECOND_LIGHTMAP, 3: None}
+    expected = np.zeros((len(ids), 3))
+    names = []
+    counts = {}
+    for k, i in enumerate(ids):
+        which = 0 if i == 0 else 1 + (i - 1) // 6
+        albedo = np.array(GROUND if which == 0 else BOX)
+        texel = lightmap[which]
+        expected[k] = np.minimum(1.0, albedo * (2.0 * np.array(texel) / 255.0 if texel is not None else np.array(AMBIENT)))
+        name = "ground" if which == 0 else "box %d" % (which - 1)
+        names.append(name + (" (not lightmapped)" if texel is None else ""))
+        counts[name] = counts.get(name, 0) + 1
+    failures = compare(image, columns, rows, expected, names, TOLERANCE)
+    print("%d points checked (%s), %d failures" % (len(ids), ", ".join("%s %d" % kv for kv in sorted(counts.items())), failures))
+    if len(counts) < 4 or min(counts.values()) < 200:
+        print("FAIL too few points of some object")
+        return 1
+    return 1 if failures else 0
 
 
 # ---------------------------------------------------------------------------------------------------------
@@ -490,6 +539,11 @@ def main():
         path = int(args[4]) if len(args) == 5 else None
         open(os.path.join(args[1], "acne.scene"), "w").write(acne_text(args[2], int(args[3]), path))
         return 0
+    if len(args) == 3 and args[0] == "lightmap":
+        open(os.path.join(args[1], "lightmap.scene"), "w").write(lightmap_text(int(args[2])))
+        return 0
+    if len(args) == 2 and args[0] == "check-lightmap":
+        return check_lightmap(args[1])
     if len(args) == 2 and args[0] == "cubes":
         open(os.path.join(args[1], "cubes.scene"), "w").write(cubes_text())
         return 0

@@ -22,6 +22,8 @@
   render_check.py target <folder>     writes a level whose second camera renders into a pooled texture that
                                       a box in front of the main camera shows
   render_check.py check-target <png>  checks the box's face shows the second camera's clear colour
+  render_check.py check-textfield <png> checks a scrolled text field shows its text's tail as a label
+                                      aligned to the right does
   render_check.py check-supersize <png> <width> <height> checks a shot of twice the screen's size shows the
                                       GUI's red rectangle over the clear colour at twice its place
 
@@ -35,6 +37,18 @@ shadow strength. Pixels are sampled at the centre of each face, as projected thr
 camera, away from the edges.
 """
 
+# Sections:
+#   The lit test level
+#   Cameras
+#   The sample game's level
+#   The sky
+#   The shadow level
+#   Moving parts
+#   The point light
+#   Images and the lit level's expectations
+#   Render targets
+#   The command line
+
 import math
 import os
 import struct
@@ -42,6 +56,8 @@ import sys
 import zlib
 
 import numpy as np
+
+# ---- The lit test level
 
 WIDTH_FALLBACK = 640
 BACKGROUND = (51 / 255, 102 / 255, 153 / 255)
@@ -143,6 +159,8 @@ def scene_text():
     return "\n".join(lines) + "\n"
 
 
+# ---- Cameras
+
 # Three cameras added in this order: (depth, normalized viewport x, y, width, height, clear colour). They
 # render by depth, cameras of equal depth in the order they were added.
 CAMERAS = [(1, 0.0, 0.0, 0.6, 0.6, (1.0, 0.0, 0.0)), (-1, 0.2, 0.2, 0.8, 0.8, (0.0, 1.0, 0.0)),
@@ -179,6 +197,8 @@ def check_cameras(path):
                 failures += 1
     return 1 if failures else 0
 
+
+# ---- The sample game's level
 
 # The sample game's level (SampleGame/Level0.scene): its camera, sun, ground and crate, whose shader
 # (SampleGame/Shaders/Diffuse.shader) multiplies the texture by the fixed-function lighting. The crate's
@@ -288,6 +308,8 @@ def check_sample(path):
     return 1 if failures else 0
 
 
+# ---- The sky
+
 SKY_COLOR = (0.3, 0.6, 0.1)
 SKY_SHADER = """Shader "Test/Sky" {
   SubShader { Pass { ZWrite Off Cull Off Lighting Off Color (%g,%g,%g,1) } }
@@ -331,6 +353,8 @@ def check_sky(path):
             failures += 1
     return 1 if failures else 0
 
+
+# ---- The shadow level
 
 # The shadow level: the default Diffuse on a ground plane and a box, the sun low in the west so that the
 # box's shadow falls to its right (+x), where the camera sees it.
@@ -484,6 +508,8 @@ def check_shadow(path):
         return 1
     return 1 if failures else 0
 
+
+# ---- Moving parts
 
 # Levels with moving parts, drawn unlit so that only their shapes count. The camera looks along +z.
 MOTION_BACKGROUND = (0.1, 0.1, 0.1)
@@ -688,6 +714,8 @@ def check_trail(path):
     return 1 if failures else 0
 
 
+# ---- The point light
+
 # The point-light level: the default Diffuse ground lit by a point light only, through its add pass: the
 # light's falloff is the engine's attenuation curve, 1 / (1 + 25 x) for x = d^2 / range^2 below 0.64,
 # fading linearly to 0 at x = 1.
@@ -764,6 +792,8 @@ def check_pointlight(path):
         return 1
     return 1 if failures else 0
 
+
+# ---- Images and the lit level's expectations
 
 def read_png(path):
     """An 8-bit RGB or RGBA PNG as a height x width x 3 array of floats in 0..1. Rows filtered with none,
@@ -920,6 +950,8 @@ def check_same(first, second):
     return 1 if failures else 0
 
 
+# ---- Render targets
+
 TARGET_CLEAR = (0.9, 0.3, 0.1)
 TEXTURED_SHADER = """Shader "Test/Textured" {
   Properties { _MainTex ("Base", 2D) = "white" {} }
@@ -986,7 +1018,29 @@ def check_supersize(path, width, height):
     return 1 if failures else 0
 
 
+def check_textfield(path):
+    """TextFieldScroll's screen: the field (100, 100, 160, 26) shows its text as the label aligned to the
+    right (100, 200, 160, 26) does, the tail of a text wider than the field, pixel for pixel."""
+    image = read_png(path)
+    field, label = image[100:126, 100:260], image[200:226, 100:260]
+    text_pixels = int(np.sum(np.max(label, axis=2) > 0.5))
+    worst = float(np.max(np.abs(field - label)))
+    print("%d text pixels in the label; the field differs by at most %.1f levels" % (text_pixels, worst * 255))
+    if text_pixels < 100:
+        print("FAIL the label shows no text")
+        return 1
+    if worst > 1.5 / 255:
+        y, x = np.unravel_index(np.argmax(np.max(np.abs(field - label), axis=2)), field.shape[:2])
+        print("FAIL the field differs at (%d, %d)" % (100 + x, 100 + y))
+        return 1
+    return 0
+
+
+# ---- The command line
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "check-textfield":
+        return check_textfield(sys.argv[2])
     if len(sys.argv) >= 5 and sys.argv[1] == "check-supersize":
         return check_supersize(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     if len(sys.argv) >= 3 and sys.argv[1] == "target":

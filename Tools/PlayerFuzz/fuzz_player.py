@@ -69,6 +69,14 @@ shared, so runs are niced and two run at a time by default.
   --replay <findings/NNN>   runs the player once on a kept finding and prints its classification.
 """
 
+# Sections:
+#   Serialized files
+#   Runs
+#   Kinds of case
+#   The fuzz game
+#   The drawing level
+#   The world level
+
 import argparse
 import collections
 import concurrent.futures
@@ -1066,7 +1074,8 @@ def replay(args):
 # The fuzz game: its data folder (a level of one game object running FuzzGame with a network view, and a
 # bundle of a textured sphere and a cube as the bundles' seed) and the client traffic the datagrams copy.
 
-GAME_MANAGERS = "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13"
+# The writer's standard managers.
+GAME_MANAGERS = "standard"
 GAME_SCENE = """gameobject Game
   script FuzzGame.dll FuzzGame
   networkview 1 sync reliable observe script
@@ -1353,6 +1362,8 @@ def main():
         shutil.rmtree(args.work, ignore_errors=True)
 
 
+# ---- The drawing level
+
 # A level of every drawing class the player has, played by the fuzz game's FuzzWorld, which quits after a
 # few frames: the sample game's managers, with much to draw.
 DRAWING_SCENE = """texture Badge
@@ -1440,6 +1451,47 @@ mesh Packed cube compression 1
 mesh Small quad compression 3
 """
 
+
+def write_drawing_seed(args):
+    """Writes the drawing seed with the data-folder writer: the sample game's managers, and the fuzz game's
+    assembly (its FuzzWorld plays the level and quits)."""
+    if not args.writer:
+        print("--write-seed needs --writer")
+        return 2
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.normpath(os.path.join(here, "..", "..", "SampleGame"))
+    target = os.path.abspath(args.write_seed)
+    work = tempfile.mkdtemp(prefix="seed-")
+    try:
+        error = compile_fuzz_game(args, os.path.join(work, "Managed"))
+        if error:
+            print(error)
+            return 2
+        scene = os.path.join(work, "drawing.scene")
+        meshes = os.path.join(work, "meshes.txt")
+        with open(scene, "w") as f:
+            f.write(DRAWING_SCENE)
+        with open(meshes, "w") as f:
+            f.write(DRAWING_MESHES)
+        # The scene's shader paths are relative to the sample game's folder.
+        shutil.copytree(os.path.join(source, "Shaders"), os.path.join(work, "Shaders"))
+        if os.path.exists(target):
+            shutil.rmtree(target)
+        command = [os.path.abspath(args.writer), target, "mainData=" + SAMPLE_MANAGERS, "--player-names", "Nerin", "Fuzz Seed",
+                   "--scene", "mainData=" + scene, "--meshes", "sharedassets0.assets=" + meshes,
+                   "--managed", os.path.join(work, "Managed")]
+        result = subprocess.run(command, cwd=work, capture_output=True, text=True)
+        if result.returncode != 0:
+            print("the writer failed: %s\n%s%s" % (" ".join(command), result.stdout, result.stderr))
+            return 2
+        shutil.copytree(os.path.join(work, "Managed"), os.path.join(target, "Managed"))
+        print("drawing seed written to %s" % target)
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- The world level
 
 # A level of one of every class the data-folder writer makes, played for a few frames by the fuzz game's
 # FuzzWorld behaviour: drawing (cameras, lights, meshes, materials, textures, skybox, GUI, line and trail
@@ -1739,45 +1791,6 @@ def write_world_seed(args, target):
     finally:
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(target + ".managed", ignore_errors=True)
-
-
-def write_drawing_seed(args):
-    """Writes the drawing seed with the data-folder writer: the sample game's managers, and the fuzz game's
-    assembly (its FuzzWorld plays the level and quits)."""
-    if not args.writer:
-        print("--write-seed needs --writer")
-        return 2
-    here = os.path.dirname(os.path.abspath(__file__))
-    source = os.path.normpath(os.path.join(here, "..", "..", "SampleGame"))
-    target = os.path.abspath(args.write_seed)
-    work = tempfile.mkdtemp(prefix="seed-")
-    try:
-        error = compile_fuzz_game(args, os.path.join(work, "Managed"))
-        if error:
-            print(error)
-            return 2
-        scene = os.path.join(work, "drawing.scene")
-        meshes = os.path.join(work, "meshes.txt")
-        with open(scene, "w") as f:
-            f.write(DRAWING_SCENE)
-        with open(meshes, "w") as f:
-            f.write(DRAWING_MESHES)
-        # The scene's shader paths are relative to the sample game's folder.
-        shutil.copytree(os.path.join(source, "Shaders"), os.path.join(work, "Shaders"))
-        if os.path.exists(target):
-            shutil.rmtree(target)
-        command = [os.path.abspath(args.writer), target, "mainData=" + SAMPLE_MANAGERS, "--player-names", "Nerin", "Fuzz Seed",
-                   "--scene", "mainData=" + scene, "--meshes", "sharedassets0.assets=" + meshes,
-                   "--managed", os.path.join(work, "Managed")]
-        result = subprocess.run(command, cwd=work, capture_output=True, text=True)
-        if result.returncode != 0:
-            print("the writer failed: %s\n%s%s" % (" ".join(command), result.stdout, result.stderr))
-            return 2
-        shutil.copytree(os.path.join(work, "Managed"), os.path.join(target, "Managed"))
-        print("drawing seed written to %s" % target)
-        return 0
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -59,13 +59,12 @@ add_custom_command(OUTPUT ${NERIN_SAMPLE_YARD}/Yard.scene ${NERIN_SAMPLE_YARD}/Y
 # grounds (SampleGame/Grounds.scene, the terrain the game loads into the first level in a window) as the
 # second level, the asset bundle "StreamingAssets/sample.nerinbundle" (SampleGame/Bundle.scene), the
 # engine's and the game's assemblies in "Managed". The configuration dialog shows only while Alt is held
-# at start. "mainData" lists the managers this build can make; the others are made with their defaults
+# at start. "mainData" holds the writer's standard managers; the others are made with their defaults
 # at start-up. The shader registry holds the terrain's shaders.
 set(NERIN_SAMPLE_DATA ${CMAKE_BINARY_DIR}/Player/Data)
-set(NERIN_SAMPLE_MANAGERS "129@1,13@2,78@3,11@4,94@5,116@6,30@7,5@8,55@11,141@12,47@13")
 add_custom_command(OUTPUT ${NERIN_SAMPLE_DATA}/mainData
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${NERIN_SAMPLE_DATA}
-  COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=${NERIN_SAMPLE_MANAGERS} --player-names Nerin "Sample Game" --resolution-dialog 2
+  COMMAND SerializedFileWriter ${NERIN_SAMPLE_DATA} mainData=standard --player-names Nerin "Sample Game" --resolution-dialog 2
           --levels Assets/Level0.scene,Assets/Grounds.scene
           --scene mainData=${CMAKE_SOURCE_DIR}/SampleGame/Level0.scene --scene mainData=${NERIN_SAMPLE_YARD}/Yard.scene sharedassets0.assets=
           level0= --scene level0=${CMAKE_SOURCE_DIR}/SampleGame/Grounds.scene sharedassets1.assets=

@@ -1,5 +1,11 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
+// Sections:
+//   Base pass
+//   Final pass
+//   Lighting
+//   The frame
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

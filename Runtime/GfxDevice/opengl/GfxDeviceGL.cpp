@@ -1,5 +1,16 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
+// Sections:
+//   The device's cached state
+//   Render state
+//   Matrices, viewport and scissor
+//   Texture combiners and programs
+//   Buffers, render surfaces and textures
+//   Frames and immediate mode
+//   Draw calls and threads
+//   Programs' parameters
+//   The device's free functions
+
 #include <cstring>
 
 #include "External/tintcraft/Library/ShaderProgram.h"
@@ -139,6 +150,8 @@ GfxDeviceGL* GetGLDeviceInstance()
     return s_Device;
 }
 
+// ---- The device's cached state
+
 void TextureUnitStateGL::Invalidate()
 {
     texID = -1;
@@ -263,6 +276,8 @@ GfxDeviceGL::~GfxDeviceGL()
     if (s_Device == this)
         s_Device = nullptr;
 }
+
+// ---- Render state
 
 void GfxDeviceGL::InvalidateState()
 {
@@ -584,6 +599,8 @@ void GfxDeviceGL::SetWireframe(bool wire)
     m_State.wireframe = wire;
 }
 
+// ---- Matrices, viewport and scissor
+
 void GfxDeviceGL::SetWorldMatrix(const float matrix[16])
 {
     std::memcpy(m_State.worldMatrix.GetPtr(), matrix, sizeof(float) * 16);
@@ -708,6 +725,8 @@ void GfxDeviceGL::GetScissorRect(int values[4]) const
     std::memcpy(values, m_State.scissorRect, sizeof(m_State.scissorRect));
 }
 
+// ---- Texture combiners and programs
+
 TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Tintcraft::TextureBinding* texEnvs, const Tintcraft::PropertySheet* props,
                                                           bool, bool)
 {
@@ -782,6 +801,8 @@ void GfxDeviceGL::DestroySubProgram(Tintcraft::SubProgram* subprogram)
         if (active == subprogram)
             active = nullptr;
 }
+
+// ---- Buffers, render surfaces and textures
 
 VBO* GfxDeviceGL::CreateVBO()
 {
@@ -909,6 +930,8 @@ bool GfxDeviceGL::ReadbackImage(ImageReference& image, int left, int bottom, int
 {
     return ReadbackTextureGL(image, left, bottom, width, height, destX, destY);
 }
+
+// ---- Frames and immediate mode
 
 void GfxDeviceGL::PresentFrame()
 {
@@ -1047,6 +1070,8 @@ void GfxDeviceGL::ImmediateEnd()
         draw.verts += vertices;
     }
 }
+
+// ---- Draw calls and threads
 
 bool GfxDeviceGL::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
@@ -1187,6 +1212,8 @@ void GfxDeviceGL::OnDeviceCreated(bool)
     ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
 }
 
+// ---- Programs' parameters
+
 void GfxDeviceGL::SetShadersThreadable(Tintcraft::SubProgram** programs, const uint8_t* const* paramBuffers)
 {
     const FogMode fog = FogMode(m_FogParams.mode);
@@ -1220,6 +1247,8 @@ void GfxDeviceGL::CreateShaderParameters(Tintcraft::SubProgram* program, FogMode
     if (program != nullptr)
         ProgramForFog(program, fogMode);
 }
+
+// ---- The device's free functions
 
 void InternalSetShader(DeviceStateGL& state, FogMode fog, ShaderType stage, Tintcraft::SubProgram* subProgram)
 {

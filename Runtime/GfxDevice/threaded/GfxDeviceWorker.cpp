@@ -1,5 +1,11 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+// Sections:
+//   Start-up and the loop
+//   Display lists and skinning
+//   The commands
+//   The command table
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -82,6 +88,8 @@ GfxDeviceWorker::~GfxDeviceWorker()
     if (m_SkinStorage != nullptr)
         NERIN_FREE(kMemGfxThread, m_SkinStorage);
 }
+
+// ---- Start-up and the loop
 
 GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool threaded, bool forceRef)
 {
@@ -185,6 +193,8 @@ const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, int si
     stream.ReadReleaseData();
     return stream.GetReadDataPointer(ThreadedStreamBuffer::AlignUp(n, 4), 4);
 }
+
+// ---- Display lists and skinning
 
 void GfxDeviceWorker::EnterDisplayList(ThreadedDisplayList* dlist)
 {
@@ -1015,6 +1025,8 @@ struct GfxDeviceWorker::Commands
         device.UpdateSkinBonePoses(info, int(count), static_cast<const Matrix4x4f*>(poses));
     }
 };
+
+// ---- The command table
 
 namespace
 {

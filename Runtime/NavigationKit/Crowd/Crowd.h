@@ -213,6 +213,16 @@ private:
     bool spliceResult(dtCrowdAgent* ag, dtCrowdMoveRequest* req, dtStatus searchStatus);
     void updateTopologyOptimization(dtCrowdAgent** agents, int nagents, float dt);
     void collectNeighbours(dtCrowdAgent* ag, int nagents);
+    // The steps of update, in its order, over the active agents.
+    void updateNeighbours(dtCrowdAgent** agents, int nagents, dtContext* ctx);
+    void updateCorners(dtCrowdAgent** agents, int nagents);
+    void enterOffMeshLinks(dtNavMesh* nav, dtCrowdAgent** agents, int nagents);
+    void updateDesiredVelocities(dtCrowdAgent** agents, int nagents, float dt);
+    void planVelocities(dtCrowdAgent** agents, int nagents, dtCrowdAgentDebugInfo* debug, dtContext* ctx);
+    void integrateVelocities(dtCrowdAgent** agents, int nagents, float dt);
+    void resolveCollisions(dtCrowdAgent** agents, int nagents);
+    void traverseOffMeshLinks(dtCrowdAgent** agents, int nagents, float dt);
+    void moveCorridors(dtCrowdAgent** agents, int nagents);
 
     int m_maxAgents;
     int m_pathQueueIterations;

@@ -503,13 +503,443 @@ void dtCrowd::collectNeighbours(dtCrowdAgent* ag, int nagents)
     ag->nneis = n;
 }
 
+// The proximity grid of the agents and obstacles, each agent's neighbours, and the wall segments near
+// the agents that avoid obstacles.
+void dtCrowd::updateNeighbours(dtCrowdAgent** agents, int nagents, dtContext* ctx)
+{
+    const int ngrid = nagents < 65535 ? nagents : 65535;
+    float cx = 0, cz = 0;
+    for (int i = 0; i < ngrid; ++i)
+    {
+        const dtCrowdAgent* ag = agents[i];
+        cx = StepMax(cx, 2 * std::fabs(ag->vel[0]) + 2 * ag->params.radius);
+        cz = StepMax(cz, 2 * std::fabs(ag->vel[2]) + 2 * ag->params.radius);
+    }
+    for (int s = 0; s < m_obstacleCapacity && nagents + s < 65535; ++s)
+    {
+        if (!m_obstacleInUse[s])
+            continue;
+        const dtCrowdObstacle& ob = m_obstacles[s];
+        cx = StepMax(cx, 2 * std::fabs(ob.vel[0]) + 2 * ob.radius);
+        cz = StepMax(cz, 2 * std::fabs(ob.vel[2]) + 2 * ob.radius);
+    }
+    {
+        StepTimerScope gridTimer(ctx, DT_TIMER_CROWD_GRID);
+        m_grid->resetCellSize(cx, cz);
+        auto add = [this](int id, const float* p, const float* v, float r)
+        {
+            m_grid->addItem((unsigned short)id, StepMin(p[0], p[0] + 2 * v[0]) - r,
+                            StepMin(p[2], p[2] + 2 * v[2]) - r, StepMax(p[0], p[0] + 2 * v[0]) + r,
+                            StepMax(p[2], p[2] + 2 * v[2]) + r);
+        };
+        for (int i = 0; i < ngrid; ++i)
+            add(i, agents[i]->npos, agents[i]->vel, agents[i]->params.radius);
+        for (int s = 0; s < m_obstacleCapacity && nagents + s < 65535; ++s)
+            if (m_obstacleInUse[s])
+                add(nagents + s, m_obstacles[s].npos, m_obstacles[s].vel, m_obstacles[s].radius);
+    }
+    StepTimerScope collectTimer(ctx, DT_TIMER_CROWD_NEIGHBOURS_AND_BOUNDARIES);
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        if (ag->state != DT_CROWDAGENT_STATE_OFFMESH && (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+            collectNeighbours(ag, nagents);
+        else
+            ag->nneis = 0;
+    }
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH || (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0)
+            continue;
+        const dtPathCorridor& c = ag->corridor;
+        const bool atEnd = ag->ncorners > 0 &&
+                           (ag->cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION)) != 0;
+        if (c.getPathCount() == 0 || c.getFirstPoly() == c.getLastPoly() || atEnd)
+        {
+            ag->boundary.reset();
+            continue;
+        }
+        const float range = 2 * StepVlen(ag->vel) + ag->params.radius;
+        if (StepVdist2DSqr(ag->npos, ag->boundary.getCenter()) >= (0.25f * range) * (0.25f * range))
+            ag->boundary.update(c.getFirstPoly(), ag->npos, range, m_navquery, &m_agentFilters[agentIndex(ag)]);
+    }
+}
+
+// The next corners of the walking agents, with the shortcut past the first when it is cheaper.
+void dtCrowd::updateCorners(dtCrowdAgent** agents, int nagents)
+{
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING)
+            continue;
+        const dtQueryFilter* filter = &m_agentFilters[agentIndex(ag)];
+        ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
+        if (ag->ncorners == 0 || (ag->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) == 0)
+            continue;
+        const float* pos = ag->corridor.getPos();
+        if (ag->ncorners == 1)
+        {
+            ag->corridor.optimizePathVisibility(ag->cornerVerts, StepVdist2D(pos, ag->cornerVerts), m_navquery,
+                                                filter);
+            continue;
+        }
+        const float* c0 = &ag->cornerVerts[0];
+        const float* c1 = &ag->cornerVerts[3];
+        float t = 0, normal[3];
+        unsigned int blocking = 0;
+        float directCost = 0;
+        m_navquery->simpleRaycast(ag->corridor.getFirstPoly(), pos, c1, filter, &t, normal, &blocking, &directCost);
+        if (t != 1.0f)
+            continue;
+        float costA = 0, costB = 0;
+        m_navquery->simpleRaycast(ag->corridor.getFirstPoly(), pos, c0, filter, &t, normal, &blocking, &costA);
+        m_navquery->simpleRaycast(ag->cornerPolys[0], c0, c1, filter, &t, normal, &blocking, &costB);
+        if (directCost < costA + costB)
+            ag->corridor.optimizePathVisibility(c1, StepVdist2D(pos, c1), m_navquery, filter);
+    }
+}
+
+// Agents at an off-mesh link that they may occupy start across it; the others wait for it.
+void dtCrowd::enterOffMeshLinks(dtNavMesh* nav, dtCrowdAgent** agents, int nagents)
+{
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
+            continue;
+        const int last = ag->ncorners - 1;
+        if (ag->ncorners > 0 && (ag->cornerFlags[last] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+            StepVdist2D(&ag->cornerVerts[last * 3], ag->npos) < 2.25f * ag->params.radius)
+        {
+            ag->state = DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+            const int idx = agentIndex(ag);
+            dtCrowdLinkTraversal& anim = m_agentAnims[idx];
+            const dtPolyRef link = ag->cornerPolys[last];
+            if (nav->canOccupyOffMeshLink(link) &&
+                ag->corridor.moveOverOffmeshConnection(link, anim.startPos, anim.endPos, m_navquery))
+            {
+                nav->occupyOffMeshLink(link, true);
+                StepVcopy(anim.initPos, ag->npos);
+                anim.polyRef = link;
+                anim.t = 0;
+                anim.tmax = StepVdist2D(anim.startPos, anim.endPos);
+                ag->state = DT_CROWDAGENT_STATE_OFFMESH;
+                ag->ncorners = 0;
+                ag->nneis = 0;
+            }
+        }
+        else if (ag->state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
+            ag->state = DT_CROWDAGENT_STATE_WALKING;
+    }
+}
+
+// The velocity each agent wants: towards its corners (anticipating the turn when asked), braking before
+// its end, pushed apart from its neighbours.
+void dtCrowd::updateDesiredVelocities(dtCrowdAgent** agents, int nagents, float dt)
+{
+    for (int i = 0; i < nagents; ++i)
+        agents[i]->braking = 0;
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        if (ag->state == DT_CROWDAGENT_STATE_IDLE || ag->state == DT_CROWDAGENT_STATE_OFFMESH)
+            continue;
+        float d[3] = {0, 0, 0};
+        if (ag->params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
+        {
+            if (ag->ncorners > 0)
+            {
+                const float* p0 = &ag->cornerVerts[0];
+                const float* p1 = &ag->cornerVerts[3 * (ag->ncorners > 1 ? 1 : 0)];
+                float d0[3] = {p0[0] - ag->npos[0], 0, p0[2] - ag->npos[2]};
+                float d1[3] = {p1[0] - ag->npos[0], 0, p1[2] - ag->npos[2]};
+                const float l0 = StepVlen(d0), l1 = StepVlen(d1);
+                if (l1 > 0.001f)
+                    StepVscale(d1, d1, 1.0f / l1);
+                StepVset(d, d0[0] - d1[0] * l0 * 0.5f, 0, d0[2] - d1[2] * l0 * 0.5f);
+                StepVnormalize(d);
+            }
+        }
+        else if (ag->state == DT_CROWDAGENT_STATE_WALKING)
+        {
+            const float* target = nullptr;
+            if (ag->ncorners > 0)
+                target = ag->cornerVerts;
+            else if (ag->corridor.getPathCount() > 0)
+                target = ag->corridor.getTarget();
+            if (target)
+            {
+                StepVset(d, target[0] - ag->npos[0], 0, target[2] - ag->npos[2]);
+                StepVnormalize(d);
+            }
+        }
+        ag->desiredSpeed =
+            (ag->stopped || ag->state == DT_CROWDAGENT_STATE_WAITING_OFFMESH) ? 0.0f : ag->params.maxSpeed;
+
+        if (ag->params.updateFlags & DT_CROWD_AUTO_BRAKING)
+        {
+            const float b = 2 * ag->params.radius;
+            const float s = StepVlen(ag->vel);
+            const float step = s * dt;
+            const float* end = nullptr;
+            if (ag->ncorners <= 1)
+                end = ag->corridor.getTarget();
+            else if (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)
+                end = &ag->cornerVerts[(ag->ncorners - 1) * 3];
+            const float endDist = end ? StepVdist2D(ag->npos, end) : 0.0f;
+            const float rem = end ? StepMin(endDist, b) : b;
+            if ((rem < step + 0.0001f && rem < b) || (step > b && end && endDist < step))
+            {
+                ag->desiredSpeed = 0;
+                ag->corridor.setToEnd();
+                StepVcopy(ag->npos, ag->corridor.getPos());
+                StepVset(ag->vel, 0, 0, 0);
+                ag->boundary.reset();
+                ag->braking = 1;
+            }
+            else if (rem < b && b * s > ag->params.maxSpeed * rem)
+            {
+                ag->desiredSpeed = s - s * s * dt / (2 * rem);
+                ag->boundary.reset();
+                ag->braking = 1;
+            }
+        }
+
+        StepVscale(ag->dvel, d, ag->desiredSpeed);
+
+        if ((ag->params.updateFlags & DT_CROWD_SEPARATION) && ag->nneis > 0)
+        {
+            const float sep = 2.5f * ag->params.radius;
+            float sum[3] = {0, 0, 0};
+            float count = 0;
+            for (int j = 0; j < ag->nneis; ++j)
+            {
+                if (ag->neis[j].idx >= nagents)
+                    continue;
+                const dtCrowdAgent* nei = agents[ag->neis[j].idx];
+                float diff[3] = {ag->npos[0] - nei->npos[0], 0, ag->npos[2] - nei->npos[2]};
+                const float distSqr = StepVlenSqr(diff);
+                if (distSqr < 0.00001f || distSqr > sep * sep)
+                    continue;
+                const float dist = std::sqrt(distSqr);
+                const float f = StepPriorityWeight(ag->params.priority, nei->params.priority, 1.0f, 2.0f, 0.0f);
+                const float w = f * 0.7f * (1.0f - (dist / sep) * (dist / sep));
+                StepVmad(sum, sum, diff, w / dist);
+                count += 1;
+            }
+            if (count > 0.0001f)
+            {
+                StepVmad(ag->dvel, ag->dvel, sum, 1.0f / count);
+                const float speedSqr = StepVlenSqr(ag->dvel);
+                const float desiredSqr = ag->desiredSpeed * ag->desiredSpeed;
+                if (speedSqr > desiredSqr)
+                    StepVscale(ag->dvel, ag->dvel, desiredSqr / speedSqr);
+            }
+        }
+    }
+}
+
+// The velocity each agent takes: its desired one, or one sampled around its neighbours and walls.
+void dtCrowd::planVelocities(dtCrowdAgent** agents, int nagents, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
+{
+    const int debugIdx = debug ? debug->idx : -1;
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
+            continue;
+        if ((ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0)
+        {
+            StepVcopy(ag->nvel, ag->dvel);
+            continue;
+        }
+        m_obstacleQuery->reset();
+        for (int j = 0; j < ag->nneis; ++j)
+        {
+            const int id = ag->neis[j].idx;
+            if (id < nagents)
+            {
+                const dtCrowdAgent* nei = agents[id];
+                const float w = StepPriorityWeight(ag->params.priority, nei->params.priority, 0.5f, 1.0f, 0.0f);
+                m_obstacleQuery->addCircle(nei->npos, nei->params.radius, w, nei->vel, nei->dvel);
+            }
+            else
+            {
+                const dtCrowdObstacle& ob = m_obstacles[id - nagents];
+                m_obstacleQuery->addCircle(ob.npos, ob.radius, 1.0f, ob.vel, ob.vel);
+            }
+        }
+        for (int j = 0; j < ag->boundary.getSegmentCount(); ++j)
+        {
+            const float* s = ag->boundary.getSegment(j);
+            const float* p = s;
+            const float* q = s + 3;
+            const float x = ag->npos[0], z = ag->npos[2];
+            if ((q[0] - x) * (p[2] - z) - (p[0] - x) * (q[2] - z) >= 0.0f)
+                m_obstacleQuery->addSegment(p, q);
+        }
+        const float* target = ag->ncorners > 0 ? ag->cornerVerts : ag->corridor.getTarget();
+        const dtObstacleAvoidanceParams* params =
+            &m_obstacleQueryParams[ag->params.obstacleAvoidanceType % DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS];
+        dtObstacleAvoidanceDebugData* vod = (debug && i == debugIdx) ? debug->vod : nullptr;
+        StepTimerScope sampling(ctx, DT_TIMER_CROWD_VELOCITY_SAMPLING);
+        if (params->gridSize != 0)
+            m_obstacleQuery->sampleVelocityGrid(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel,
+                                                target, ag->nvel, params, vod);
+        else
+            m_obstacleQuery->sampleVelocityAdaptive(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel,
+                                                    ag->dvel, target, ag->nvel, params, vod);
+    }
+}
+
+// Moves each agent by its velocity, then turns the velocity towards the planned one by at most the
+// agent's acceleration.
+void dtCrowd::integrateVelocities(dtCrowdAgent** agents, int nagents, float dt)
+{
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        StepVcopy(ag->avel, ag->npos);
+        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
+            continue;
+        StepVmad(ag->npos, ag->npos, ag->vel, dt);
+        const float maxDelta = ag->params.maxAcceleration * dt;
+        auto limited = [maxDelta](float* out, const float* from, const float* to)
+        {
+            float dv[3];
+            StepVsub(dv, to, from);
+            const float l = StepVlen(dv);
+            if (l > maxDelta && l > 0)
+                StepVscale(dv, dv, maxDelta / l);
+            StepVadd(out, from, dv);
+        };
+        if (ag->braking)
+        {
+            if (StepVlenSqr(ag->dvel) > StepVlenSqr(ag->vel))
+                limited(ag->dvel, ag->vel, ag->dvel);
+            StepVcopy(ag->nvel, ag->dvel);
+            StepVcopy(ag->vel, ag->dvel);
+        }
+        else
+            limited(ag->vel, ag->vel, ag->nvel);
+    }
+}
+
+// Four rounds of pushing overlapping agents (and agents in obstacles) apart.
+void dtCrowd::resolveCollisions(dtCrowdAgent** agents, int nagents)
+{
+    for (int iter = 0; iter < 4; ++iter)
+    {
+        for (int i = 0; i < nagents; ++i)
+        {
+            dtCrowdAgent* ag = agents[i];
+            if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
+                continue;
+            const int slot = agentIndex(ag);
+            StepVset(ag->disp, 0, 0, 0);
+            float w = 0;
+            for (int j = 0; j < ag->nneis; ++j)
+            {
+                const int id = ag->neis[j].idx;
+                const float* o = nullptr;
+                float ro = 0;
+                int otherPriority = 0;
+                int otherSlot = 0;
+                if (id < nagents)
+                {
+                    const dtCrowdAgent* nei = agents[id];
+                    o = nei->npos;
+                    ro = nei->params.radius;
+                    otherPriority = nei->params.priority;
+                    otherSlot = agentIndex(nei);
+                }
+                else
+                {
+                    o = m_obstacles[id - nagents].npos;
+                    ro = m_obstacles[id - nagents].radius;
+                    otherPriority = 255;
+                    otherSlot = nagents;
+                }
+                float diff[3] = {ag->npos[0] - o[0], 0, ag->npos[2] - o[2]};
+                const float distSqr = StepVlenSqr(diff);
+                const float reach = ag->params.radius + ro;
+                if (distSqr > reach * reach)
+                    continue;
+                const float dist = std::sqrt(distSqr);
+                float pen = 0;
+                if (dist < 0.0001f)
+                {
+                    if (slot > otherSlot)
+                        StepVset(diff, -ag->dvel[2], 0, ag->dvel[0]);
+                    else
+                        StepVset(diff, ag->dvel[2], 0, -ag->dvel[0]);
+                    pen = 0.01f;
+                }
+                else
+                {
+                    const float f = StepPriorityWeight(ag->params.priority, otherPriority, 0.5f, 1.0f, 0.0f);
+                    pen = f * (reach - dist) * 0.7f / dist;
+                }
+                StepVmad(ag->disp, ag->disp, diff, pen);
+                w += 1;
+            }
+            if (w > 0.0001f)
+                StepVscale(ag->disp, ag->disp, 1.0f / w);
+        }
+        for (int i = 0; i < nagents; ++i)
+            if (agents[i]->state != DT_CROWDAGENT_STATE_OFFMESH)
+                StepVadd(agents[i]->npos, agents[i]->npos, agents[i]->disp);
+    }
+}
+
+// Agents on an off-mesh link move along it, and leave it at its end.
+void dtCrowd::traverseOffMeshLinks(dtCrowdAgent** agents, int nagents, float dt)
+{
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        const int idx = agentIndex(ag);
+        dtCrowdLinkTraversal& anim = m_agentAnims[idx];
+        if (ag->stopped || anim.polyRef == 0 || (ag->params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK) == 0)
+            continue;
+        anim.t += 2 * ag->params.maxSpeed * dt;
+        if (anim.t > anim.tmax)
+            completeOffMeshLink(idx);
+        const float ta = StepMin(2.25f * ag->params.radius, 0.15f * anim.tmax);
+        if (anim.t < ta)
+            StepVlerp(ag->npos, anim.initPos, anim.startPos, anim.t / ta);
+        else if (anim.tmax - ta > 0.0f)
+            StepVlerp(ag->npos, anim.startPos, anim.endPos, (anim.t - ta) / (anim.tmax - ta));
+        else
+            StepVcopy(ag->npos, anim.endPos); // a link of no horizontal length: straight to its end
+    }
+}
+
+// The corridors follow the agents' new positions, which they keep on the mesh, and give the next corners.
+void dtCrowd::moveCorridors(dtCrowdAgent** agents, int nagents)
+{
+    for (int i = 0; i < nagents; ++i)
+    {
+        dtCrowdAgent* ag = agents[i];
+        if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
+            continue;
+        const dtQueryFilter* filter = &m_agentFilters[agentIndex(ag)];
+        ag->corridor.movePosition(ag->npos, m_navquery, filter);
+        StepVcopy(ag->npos, ag->corridor.getPos());
+        ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                                DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
+    }
+}
+
 void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
 {
     // The step divides by dt at its end: a step of no time is not a step.
     if (!(dt > 0.0f) || m_navquery == nullptr || m_navquery->getAttachedNavMesh() == nullptr || m_grid == nullptr)
         return;
     dtNavMesh* nav = const_cast<dtNavMesh*>(m_navquery->getAttachedNavMesh());
-    const int debugIdx = debug ? debug->idx : -1;
 
     dtCrowdAgent** agents = m_activeAgents;
     int nagents = 0;
@@ -524,413 +954,31 @@ void dtCrowd::update(float dt, dtCrowdAgentDebugInfo* debug, dtContext* ctx)
         updateMoveRequest(dt);
         updateTopologyOptimization(agents, nagents, dt);
     }
-
     {
-        StepTimerScope neighbourTimer(ctx, DT_TIMER_CROWD_NEIGHBOURS);
-        const int ngrid = nagents < 65535 ? nagents : 65535;
-        float cx = 0, cz = 0;
-        for (int i = 0; i < ngrid; ++i)
-        {
-            const dtCrowdAgent* ag = agents[i];
-            cx = StepMax(cx, 2 * std::fabs(ag->vel[0]) + 2 * ag->params.radius);
-            cz = StepMax(cz, 2 * std::fabs(ag->vel[2]) + 2 * ag->params.radius);
-        }
-        for (int s = 0; s < m_obstacleCapacity && nagents + s < 65535; ++s)
-        {
-            if (!m_obstacleInUse[s])
-                continue;
-            const dtCrowdObstacle& ob = m_obstacles[s];
-            cx = StepMax(cx, 2 * std::fabs(ob.vel[0]) + 2 * ob.radius);
-            cz = StepMax(cz, 2 * std::fabs(ob.vel[2]) + 2 * ob.radius);
-        }
-        {
-            StepTimerScope gridTimer(ctx, DT_TIMER_CROWD_GRID);
-            m_grid->resetCellSize(cx, cz);
-            auto add = [this](int id, const float* p, const float* v, float r)
-            {
-                m_grid->addItem((unsigned short)id, StepMin(p[0], p[0] + 2 * v[0]) - r,
-                                StepMin(p[2], p[2] + 2 * v[2]) - r, StepMax(p[0], p[0] + 2 * v[0]) + r,
-                                StepMax(p[2], p[2] + 2 * v[2]) + r);
-            };
-            for (int i = 0; i < ngrid; ++i)
-                add(i, agents[i]->npos, agents[i]->vel, agents[i]->params.radius);
-            for (int s = 0; s < m_obstacleCapacity && nagents + s < 65535; ++s)
-                if (m_obstacleInUse[s])
-                    add(nagents + s, m_obstacles[s].npos, m_obstacles[s].vel, m_obstacles[s].radius);
-        }
-        StepTimerScope collectTimer(ctx, DT_TIMER_CROWD_NEIGHBOURS_AND_BOUNDARIES);
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            if (ag->state != DT_CROWDAGENT_STATE_OFFMESH && (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
-                collectNeighbours(ag, nagents);
-            else
-                ag->nneis = 0;
-        }
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            if (ag->state == DT_CROWDAGENT_STATE_OFFMESH || (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0)
-                continue;
-            const dtPathCorridor& c = ag->corridor;
-            const bool atEnd = ag->ncorners > 0 &&
-                               (ag->cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION)) != 0;
-            if (c.getPathCount() == 0 || c.getFirstPoly() == c.getLastPoly() || atEnd)
-            {
-                ag->boundary.reset();
-                continue;
-            }
-            const float range = 2 * StepVlen(ag->vel) + ag->params.radius;
-            if (StepVdist2DSqr(ag->npos, ag->boundary.getCenter()) >= (0.25f * range) * (0.25f * range))
-                ag->boundary.update(c.getFirstPoly(), ag->npos, range, m_navquery, &m_agentFilters[agentIndex(ag)]);
-        }
+        StepTimerScope timer(ctx, DT_TIMER_CROWD_NEIGHBOURS);
+        updateNeighbours(agents, nagents, ctx);
     }
-
     {
         StepTimerScope timer(ctx, DT_TIMER_CROWD_STEERING);
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            if (ag->state != DT_CROWDAGENT_STATE_WALKING)
-                continue;
-            const dtQueryFilter* filter = &m_agentFilters[agentIndex(ag)];
-            ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
-                                                    DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
-            if (ag->ncorners == 0 || (ag->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) == 0)
-                continue;
-            const float* pos = ag->corridor.getPos();
-            if (ag->ncorners == 1)
-            {
-                ag->corridor.optimizePathVisibility(ag->cornerVerts, StepVdist2D(pos, ag->cornerVerts), m_navquery,
-                                                    filter);
-                continue;
-            }
-            const float* c0 = &ag->cornerVerts[0];
-            const float* c1 = &ag->cornerVerts[3];
-            float t = 0, normal[3];
-            unsigned int blocking = 0;
-            float directCost = 0;
-            m_navquery->simpleRaycast(ag->corridor.getFirstPoly(), pos, c1, filter, &t, normal, &blocking, &directCost);
-            if (t != 1.0f)
-                continue;
-            float costA = 0, costB = 0;
-            m_navquery->simpleRaycast(ag->corridor.getFirstPoly(), pos, c0, filter, &t, normal, &blocking, &costA);
-            m_navquery->simpleRaycast(ag->cornerPolys[0], c0, c1, filter, &t, normal, &blocking, &costB);
-            if (directCost < costA + costB)
-                ag->corridor.optimizePathVisibility(c1, StepVdist2D(pos, c1), m_navquery, filter);
-        }
-
+        updateCorners(agents, nagents);
         for (int i = 0; i < nagents; ++i)
             validateLocalPath(agents[i]);
-
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            const int last = ag->ncorners - 1;
-            if (ag->ncorners > 0 && (ag->cornerFlags[last] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
-                StepVdist2D(&ag->cornerVerts[last * 3], ag->npos) < 2.25f * ag->params.radius)
-            {
-                ag->state = DT_CROWDAGENT_STATE_WAITING_OFFMESH;
-                const int idx = agentIndex(ag);
-                dtCrowdLinkTraversal& anim = m_agentAnims[idx];
-                const dtPolyRef link = ag->cornerPolys[last];
-                if (nav->canOccupyOffMeshLink(link) &&
-                    ag->corridor.moveOverOffmeshConnection(link, anim.startPos, anim.endPos, m_navquery))
-                {
-                    nav->occupyOffMeshLink(link, true);
-                    StepVcopy(anim.initPos, ag->npos);
-                    anim.polyRef = link;
-                    anim.t = 0;
-                    anim.tmax = StepVdist2D(anim.startPos, anim.endPos);
-                    ag->state = DT_CROWDAGENT_STATE_OFFMESH;
-                    ag->ncorners = 0;
-                    ag->nneis = 0;
-                }
-            }
-            else if (ag->state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
-                ag->state = DT_CROWDAGENT_STATE_WALKING;
-        }
-
-        for (int i = 0; i < nagents; ++i)
-            agents[i]->braking = 0;
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            if (ag->state == DT_CROWDAGENT_STATE_IDLE || ag->state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            float d[3] = {0, 0, 0};
-            if (ag->params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
-            {
-                if (ag->ncorners > 0)
-                {
-                    const float* p0 = &ag->cornerVerts[0];
-                    const float* p1 = &ag->cornerVerts[3 * (ag->ncorners > 1 ? 1 : 0)];
-                    float d0[3] = {p0[0] - ag->npos[0], 0, p0[2] - ag->npos[2]};
-                    float d1[3] = {p1[0] - ag->npos[0], 0, p1[2] - ag->npos[2]};
-                    const float l0 = StepVlen(d0), l1 = StepVlen(d1);
-                    if (l1 > 0.001f)
-                        StepVscale(d1, d1, 1.0f / l1);
-                    StepVset(d, d0[0] - d1[0] * l0 * 0.5f, 0, d0[2] - d1[2] * l0 * 0.5f);
-                    StepVnormalize(d);
-                }
-            }
-            else if (ag->state == DT_CROWDAGENT_STATE_WALKING)
-            {
-                const float* target = nullptr;
-                if (ag->ncorners > 0)
-                    target = ag->cornerVerts;
-                else if (ag->corridor.getPathCount() > 0)
-                    target = ag->corridor.getTarget();
-                if (target)
-                {
-                    StepVset(d, target[0] - ag->npos[0], 0, target[2] - ag->npos[2]);
-                    StepVnormalize(d);
-                }
-            }
-            ag->desiredSpeed =
-                (ag->stopped || ag->state == DT_CROWDAGENT_STATE_WAITING_OFFMESH) ? 0.0f : ag->params.maxSpeed;
-
-            if (ag->params.updateFlags & DT_CROWD_AUTO_BRAKING)
-            {
-                const float b = 2 * ag->params.radius;
-                const float s = StepVlen(ag->vel);
-                const float step = s * dt;
-                const float* end = nullptr;
-                if (ag->ncorners <= 1)
-                    end = ag->corridor.getTarget();
-                else if (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)
-                    end = &ag->cornerVerts[(ag->ncorners - 1) * 3];
-                const float endDist = end ? StepVdist2D(ag->npos, end) : 0.0f;
-                const float rem = end ? StepMin(endDist, b) : b;
-                if ((rem < step + 0.0001f && rem < b) || (step > b && end && endDist < step))
-                {
-                    ag->desiredSpeed = 0;
-                    ag->corridor.setToEnd();
-                    StepVcopy(ag->npos, ag->corridor.getPos());
-                    StepVset(ag->vel, 0, 0, 0);
-                    ag->boundary.reset();
-                    ag->braking = 1;
-                }
-                else if (rem < b && b * s > ag->params.maxSpeed * rem)
-                {
-                    ag->desiredSpeed = s - s * s * dt / (2 * rem);
-                    ag->boundary.reset();
-                    ag->braking = 1;
-                }
-            }
-
-            StepVscale(ag->dvel, d, ag->desiredSpeed);
-
-            if ((ag->params.updateFlags & DT_CROWD_SEPARATION) && ag->nneis > 0)
-            {
-                const float sep = 2.5f * ag->params.radius;
-                float sum[3] = {0, 0, 0};
-                float count = 0;
-                for (int j = 0; j < ag->nneis; ++j)
-                {
-                    if (ag->neis[j].idx >= nagents)
-                        continue;
-                    const dtCrowdAgent* nei = agents[ag->neis[j].idx];
-                    float diff[3] = {ag->npos[0] - nei->npos[0], 0, ag->npos[2] - nei->npos[2]};
-                    const float distSqr = StepVlenSqr(diff);
-                    if (distSqr < 0.00001f || distSqr > sep * sep)
-                        continue;
-                    const float dist = std::sqrt(distSqr);
-                    const float f = StepPriorityWeight(ag->params.priority, nei->params.priority, 1.0f, 2.0f, 0.0f);
-                    const float w = f * 0.7f * (1.0f - (dist / sep) * (dist / sep));
-                    StepVmad(sum, sum, diff, w / dist);
-                    count += 1;
-                }
-                if (count > 0.0001f)
-                {
-                    StepVmad(ag->dvel, ag->dvel, sum, 1.0f / count);
-                    const float speedSqr = StepVlenSqr(ag->dvel);
-                    const float desiredSqr = ag->desiredSpeed * ag->desiredSpeed;
-                    if (speedSqr > desiredSqr)
-                        StepVscale(ag->dvel, ag->dvel, desiredSqr / speedSqr);
-                }
-            }
-        }
+        enterOffMeshLinks(nav, agents, nagents);
+        updateDesiredVelocities(agents, nagents, dt);
     }
-
     {
         StepTimerScope timer(ctx, DT_TIMER_CROWD_VELOCITY_PLANNING);
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            if ((ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0)
-            {
-                StepVcopy(ag->nvel, ag->dvel);
-                continue;
-            }
-            m_obstacleQuery->reset();
-            for (int j = 0; j < ag->nneis; ++j)
-            {
-                const int id = ag->neis[j].idx;
-                if (id < nagents)
-                {
-                    const dtCrowdAgent* nei = agents[id];
-                    const float w = StepPriorityWeight(ag->params.priority, nei->params.priority, 0.5f, 1.0f, 0.0f);
-                    m_obstacleQuery->addCircle(nei->npos, nei->params.radius, w, nei->vel, nei->dvel);
-                }
-                else
-                {
-                    const dtCrowdObstacle& ob = m_obstacles[id - nagents];
-                    m_obstacleQuery->addCircle(ob.npos, ob.radius, 1.0f, ob.vel, ob.vel);
-                }
-            }
-            for (int j = 0; j < ag->boundary.getSegmentCount(); ++j)
-            {
-                const float* s = ag->boundary.getSegment(j);
-                const float* p = s;
-                const float* q = s + 3;
-                const float x = ag->npos[0], z = ag->npos[2];
-                if ((q[0] - x) * (p[2] - z) - (p[0] - x) * (q[2] - z) >= 0.0f)
-                    m_obstacleQuery->addSegment(p, q);
-            }
-            const float* target = ag->ncorners > 0 ? ag->cornerVerts : ag->corridor.getTarget();
-            const dtObstacleAvoidanceParams* params =
-                &m_obstacleQueryParams[ag->params.obstacleAvoidanceType % DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS];
-            dtObstacleAvoidanceDebugData* vod = (debug && i == debugIdx) ? debug->vod : nullptr;
-            StepTimerScope sampling(ctx, DT_TIMER_CROWD_VELOCITY_SAMPLING);
-            if (params->gridSize != 0)
-                m_obstacleQuery->sampleVelocityGrid(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel, ag->dvel,
-                                                    target, ag->nvel, params, vod);
-            else
-                m_obstacleQuery->sampleVelocityAdaptive(ag->npos, ag->params.radius, ag->desiredSpeed, ag->vel,
-                                                        ag->dvel, target, ag->nvel, params, vod);
-        }
+        planVelocities(agents, nagents, debug, ctx);
     }
-
     {
         StepTimerScope timer(ctx, DT_TIMER_CROWD_INTEGRATION);
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            StepVcopy(ag->avel, ag->npos);
-            if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            StepVmad(ag->npos, ag->npos, ag->vel, dt);
-            const float maxDelta = ag->params.maxAcceleration * dt;
-            auto limited = [maxDelta](float* out, const float* from, const float* to)
-            {
-                float dv[3];
-                StepVsub(dv, to, from);
-                const float l = StepVlen(dv);
-                if (l > maxDelta && l > 0)
-                    StepVscale(dv, dv, maxDelta / l);
-                StepVadd(out, from, dv);
-            };
-            if (ag->braking)
-            {
-                if (StepVlenSqr(ag->dvel) > StepVlenSqr(ag->vel))
-                    limited(ag->dvel, ag->vel, ag->dvel);
-                StepVcopy(ag->nvel, ag->dvel);
-                StepVcopy(ag->vel, ag->dvel);
-            }
-            else
-                limited(ag->vel, ag->vel, ag->nvel);
-        }
-
-        for (int iter = 0; iter < 4; ++iter)
-        {
-            for (int i = 0; i < nagents; ++i)
-            {
-                dtCrowdAgent* ag = agents[i];
-                if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
-                    continue;
-                const int slot = agentIndex(ag);
-                StepVset(ag->disp, 0, 0, 0);
-                float w = 0;
-                for (int j = 0; j < ag->nneis; ++j)
-                {
-                    const int id = ag->neis[j].idx;
-                    const float* o = nullptr;
-                    float ro = 0;
-                    int otherPriority = 0;
-                    int otherSlot = 0;
-                    if (id < nagents)
-                    {
-                        const dtCrowdAgent* nei = agents[id];
-                        o = nei->npos;
-                        ro = nei->params.radius;
-                        otherPriority = nei->params.priority;
-                        otherSlot = agentIndex(nei);
-                    }
-                    else
-                    {
-                        o = m_obstacles[id - nagents].npos;
-                        ro = m_obstacles[id - nagents].radius;
-                        otherPriority = 255;
-                        otherSlot = nagents;
-                    }
-                    float diff[3] = {ag->npos[0] - o[0], 0, ag->npos[2] - o[2]};
-                    const float distSqr = StepVlenSqr(diff);
-                    const float reach = ag->params.radius + ro;
-                    if (distSqr > reach * reach)
-                        continue;
-                    const float dist = std::sqrt(distSqr);
-                    float pen = 0;
-                    if (dist < 0.0001f)
-                    {
-                        if (slot > otherSlot)
-                            StepVset(diff, -ag->dvel[2], 0, ag->dvel[0]);
-                        else
-                            StepVset(diff, ag->dvel[2], 0, -ag->dvel[0]);
-                        pen = 0.01f;
-                    }
-                    else
-                    {
-                        const float f = StepPriorityWeight(ag->params.priority, otherPriority, 0.5f, 1.0f, 0.0f);
-                        pen = f * (reach - dist) * 0.7f / dist;
-                    }
-                    StepVmad(ag->disp, ag->disp, diff, pen);
-                    w += 1;
-                }
-                if (w > 0.0001f)
-                    StepVscale(ag->disp, ag->disp, 1.0f / w);
-            }
-            for (int i = 0; i < nagents; ++i)
-                if (agents[i]->state != DT_CROWDAGENT_STATE_OFFMESH)
-                    StepVadd(agents[i]->npos, agents[i]->npos, agents[i]->disp);
-        }
+        integrateVelocities(agents, nagents, dt);
+        resolveCollisions(agents, nagents);
     }
-
     {
         StepTimerScope timer(ctx, DT_TIMER_CROWD_STEERING);
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            const int idx = agentIndex(ag);
-            dtCrowdLinkTraversal& anim = m_agentAnims[idx];
-            if (ag->stopped || anim.polyRef == 0 || (ag->params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK) == 0)
-                continue;
-            anim.t += 2 * ag->params.maxSpeed * dt;
-            if (anim.t > anim.tmax)
-                completeOffMeshLink(idx);
-            const float ta = StepMin(2.25f * ag->params.radius, 0.15f * anim.tmax);
-            if (anim.t < ta)
-                StepVlerp(ag->npos, anim.initPos, anim.startPos, anim.t / ta);
-            else if (anim.tmax - ta > 0.0f)
-                StepVlerp(ag->npos, anim.startPos, anim.endPos, (anim.t - ta) / (anim.tmax - ta));
-            else
-                StepVcopy(ag->npos, anim.endPos); // a link of no horizontal length: straight to its end
-        }
-        for (int i = 0; i < nagents; ++i)
-        {
-            dtCrowdAgent* ag = agents[i];
-            if (ag->state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            const dtQueryFilter* filter = &m_agentFilters[agentIndex(ag)];
-            ag->corridor.movePosition(ag->npos, m_navquery, filter);
-            StepVcopy(ag->npos, ag->corridor.getPos());
-            ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
-                                                    DT_CROWDAGENT_MAX_CORNERS, m_navquery, filter);
-        }
+        traverseOffMeshLinks(agents, nagents, dt);
+        moveCorridors(agents, nagents);
         for (int i = 0; i < nagents; ++i)
         {
             dtCrowdAgent* ag = agents[i];

@@ -1,3 +1,11 @@
+// Sections:
+//   The forward base pass
+//   The forward pass of each further light
+//   The deferred base pass
+//   The deferred final pass
+//   The shadow caster
+//   The shadow collector
+//   The vertex-lit path
 Shader "Diffuse" {
 Properties {
 	_Color ("Main Color", Color) = (1,1,1,1)
@@ -10,9 +18,13 @@ Properties {
 // Deferred lighting: the base pass writes the world normal (no specular), the final pass multiplies the
 // albedo with the light buffer's light (stored as exp2(-light) unless the camera renders in HDR) plus the
 // ambient and spherical-harmonics light.
+// Lightmapped objects (LIGHTMAP_ON) take twice their lightmap's colour, read at their second UV set through
+// their scale and offset, in place of the ambient and spherical-harmonics light; with dual lightmaps the
+// deferred final pass shows the near (indirect) lightmap within the fade distance and the far one beyond.
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
+	// ---- The forward base pass
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardBase" }
@@ -22,6 +34,9 @@ SubShader {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -29,6 +44,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -57,7 +75,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -75,6 +98,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -89,6 +115,9 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -101,6 +130,9 @@ void main() {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -108,6 +140,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -136,7 +171,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -154,6 +194,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -168,6 +211,9 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -180,6 +226,9 @@ void main() {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -187,6 +236,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -215,7 +267,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -233,6 +290,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -247,6 +307,9 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -260,6 +323,9 @@ void main() {
 varying vec3 xlv_Normal;
 varying vec2 xlv_UV;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef SHADOWS_SCREEN
 varying vec4 xlv_Screen;
 #endif
@@ -267,6 +333,9 @@ varying vec4 xlv_Screen;
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -295,7 +364,12 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
   xlv_Light = sh;
+#endif
 #ifdef VERTEXLIGHT_ON
   vec3 p = (_Object2World * gl_Vertex).xyz;
   vec4 dx = nerin_4LightPosX0 - p.x;
@@ -313,6 +387,9 @@ void main() {
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -327,6 +404,397 @@ void main() {
 #endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
   vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_SCREEN" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "VERTEXLIGHT_ON" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define VERTEXLIGHT_ON 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
+  gl_FragColor = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "SHADOWS_SCREEN" "VERTEXLIGHT_ON" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define SHADOWS_SCREEN 1
+#define VERTEXLIGHT_ON 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 nerin_4LightPosX0;
+uniform vec4 nerin_4LightPosY0;
+uniform vec4 nerin_4LightPosZ0;
+uniform vec4 nerin_4LightAtten0;
+uniform vec4 nerin_LightColor0;
+uniform vec4 nerin_LightColor1;
+uniform vec4 nerin_LightColor2;
+uniform vec4 nerin_LightColor3;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  xlv_Light = vec3(0.0);
+#else
+  xlv_Light = sh;
+#endif
+#ifdef VERTEXLIGHT_ON
+  vec3 p = (_Object2World * gl_Vertex).xyz;
+  vec4 dx = nerin_4LightPosX0 - p.x;
+  vec4 dy = nerin_4LightPosY0 - p.y;
+  vec4 dz = nerin_4LightPosZ0 - p.z;
+  vec4 d2 = dx * dx + dy * dy + dz * dz;
+  vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(d2, vec4(1e-6))));
+  vec4 atten = ndotl / (1.0 + d2 * nerin_4LightAtten0);
+  xlv_Light += nerin_LightColor0.rgb * atten.x + nerin_LightColor1.rgb * atten.y + nerin_LightColor2.rgb * atten.z + nerin_LightColor3.rgb * atten.w;
+#endif
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  float atten = 1.0;
+#ifdef SHADOWS_SCREEN
+  atten = texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), _WorldSpaceLightPos0.xyz));
+  vec3 light = _LightColor0.rgb * (lambert * atten * 2.0) + xlv_Light;
+#ifdef LIGHTMAP_ON
+  light += 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+#endif
   gl_FragColor = vec4(albedo.rgb * light, albedo.a);
 }
 #endif
@@ -334,6 +802,7 @@ void main() {
     }
 		}
 	}
+	// ---- The forward pass of each further light
 	Pass {
 		Name "FORWARD"
 		Tags { "LIGHTMODE" = "ForwardAdd" }
@@ -839,6 +1308,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred base pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassBase" }
@@ -863,6 +1333,7 @@ void main() {
     }
 		}
 	}
+	// ---- The deferred final pass
 	Pass {
 		Name "PREPASS"
 		Tags { "LIGHTMODE" = "PrePassFinal" }
@@ -873,9 +1344,16 @@ void main() {
 varying vec2 xlv_UV;
 varying vec4 xlv_Screen;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef VERTEX
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -894,11 +1372,21 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
   xlv_Light = sh;
+#endif
 }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
 uniform sampler2D _LightBuffer;
 uniform vec4 _Color;
 void main() {
@@ -909,7 +1397,13 @@ void main() {
 #else
   vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
 #endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
   gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
 }
 #endif
 "
@@ -921,9 +1415,16 @@ void main() {
 varying vec2 xlv_UV;
 varying vec4 xlv_Screen;
 varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
 #ifdef VERTEX
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
 uniform vec4 nerin_SHAr;
 uniform vec4 nerin_SHAg;
 uniform vec4 nerin_SHAb;
@@ -942,11 +1443,21 @@ void main() {
   vec4 nn = n.xyzz * n.yzzx;
   sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
   sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
   xlv_Light = sh;
+#endif
 }
 #endif
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
 uniform sampler2D _LightBuffer;
 uniform vec4 _Color;
 void main() {
@@ -957,13 +1468,163 @@ void main() {
 #else
   vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
 #endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
   gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+varying vec2 xlv_UV;
+varying vec4 xlv_Screen;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef VERTEX
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Screen = clip;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
+  xlv_Light = sh;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec4 buffered = texture2D(_LightBuffer, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5);
+#ifdef HDR_LIGHT_PREPASS_ON
+  vec3 light = buffered.rgb;
+#else
+  vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
+#endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
+  gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "HDR_LIGHT_PREPASS_ON" "LIGHTMAP_ON" }
+      "!!GLSL
+#define LIGHTMAP_ON 1
+#define HDR_LIGHT_PREPASS_ON 1
+varying vec2 xlv_UV;
+varying vec4 xlv_Screen;
+varying vec3 xlv_Light;
+#ifdef LIGHTMAP_ON
+varying vec2 xlv_LightmapUV;
+#endif
+#ifdef VERTEX
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 nerin_LightmapST;
+uniform vec4 nerin_LightmapFade;
+#endif
+uniform vec4 nerin_SHAr;
+uniform vec4 nerin_SHAg;
+uniform vec4 nerin_SHAb;
+uniform vec4 nerin_SHBr;
+uniform vec4 nerin_SHBg;
+uniform vec4 nerin_SHBb;
+uniform vec4 nerin_SHC;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Screen = clip;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(nerin_SHAr, n1), dot(nerin_SHAg, n1), dot(nerin_SHAb, n1));
+  vec4 nn = n.xyzz * n.yzzx;
+  sh += vec3(dot(nerin_SHBr, nn), dot(nerin_SHBg, nn), dot(nerin_SHBb, nn));
+  sh += nerin_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef LIGHTMAP_ON
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+  float fade = clamp(-(gl_ModelViewMatrix * gl_Vertex).z * nerin_LightmapFade.z + nerin_LightmapFade.w, 0.0, 1.0);
+  xlv_Light = vec3(fade, 0.0, 0.0);
+#else
+  xlv_Light = sh;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+uniform sampler2D nerin_Lightmap;
+uniform sampler2D nerin_LightmapInd;
+#endif
+uniform sampler2D _LightBuffer;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec4 buffered = texture2D(_LightBuffer, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5);
+#ifdef HDR_LIGHT_PREPASS_ON
+  vec3 light = buffered.rgb;
+#else
+  vec3 light = -log2(max(buffered.rgb, vec3(1.0 / 65536.0)));
+#endif
+#ifdef LIGHTMAP_ON
+  vec3 far = texture2D(nerin_Lightmap, xlv_LightmapUV).rgb;
+  vec3 near = texture2D(nerin_LightmapInd, xlv_LightmapUV).rgb;
+  gl_FragColor = vec4(albedo.rgb * (light + 2.0 * mix(near, far, xlv_Light.x)), albedo.a);
+#else
+  gl_FragColor = vec4(albedo.rgb * (light + xlv_Light), albedo.a);
+#endif
 }
 #endif
 "
     }
 		}
 	}
+	// ---- The shadow caster
 	Pass {
       Name "ShadowCaster"
       Tags { "LIGHTMODE" = "SHADOWCASTER" }
@@ -1018,6 +1679,7 @@ void main() {
     }
       }
     }
+    // ---- The shadow collector
     Pass {
       Name "ShadowCollector"
       Tags { "LIGHTMODE" = "SHADOWCOLLECTOR" }
@@ -1211,7 +1873,8 @@ void main() {
       }
     }
 }
-// Per-vertex lighting for the vertex-lit path.
+// ---- The vertex-lit path
+// Per-vertex lighting for the vertex-lit path; lightmapped objects take twice their lightmap's colour.
 SubShader {
 	Tags { "RenderType" = "Opaque" }
 	LOD 200
@@ -1225,6 +1888,65 @@ SubShader {
 		SetTexture [_MainTex] {
 			constantColor [_Color]
 			Combine texture * primary DOUBLE, texture * constant
+		}
+	}
+	Pass {
+		Tags { "LIGHTMODE" = "VertexLM" }
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec2 xlv_UV;
+varying vec2 xlv_LightmapUV;
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_LightmapST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D nerin_Lightmap;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  gl_FragColor = vec4(albedo.rgb * 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb, albedo.a);
+}
+#endif
+"
+    }
+		}
+	}
+	// The same where the device takes the lightmap passes of several texture units.
+	Pass {
+		Tags { "LIGHTMODE" = "VertexLMRGBM" }
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec2 xlv_UV;
+varying vec2 xlv_LightmapUV;
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_LightmapST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D nerin_Lightmap;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  gl_FragColor = vec4(albedo.rgb * 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb, albedo.a);
+}
+#endif
+"
+    }
 		}
 	}
 }

@@ -25,6 +25,67 @@ SubShader {
 			Combine texture * primary DOUBLE, texture * constant
 		}
 	}
+	// Lightmapped objects: twice the lightmap's colour, read at the second UV set through the object's
+	// scale and offset, lights the texture and the main colour.
+	Pass {
+		Tags { "LIGHTMODE" = "VertexLM" }
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec2 xlv_UV;
+varying vec2 xlv_LightmapUV;
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_LightmapST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D nerin_Lightmap;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  gl_FragColor = vec4(albedo.rgb * 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb, albedo.a);
+}
+#endif
+"
+    }
+		}
+	}
+	// The same where the device takes the lightmap passes of several texture units.
+	Pass {
+		Tags { "LIGHTMODE" = "VertexLMRGBM" }
+		Program "vp" {
+    SubProgram "opengl " {
+      "!!GLSL
+varying vec2 xlv_UV;
+varying vec2 xlv_LightmapUV;
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+uniform vec4 nerin_LightmapST;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_LightmapUV = gl_MultiTexCoord1.xy * nerin_LightmapST.xy + nerin_LightmapST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D nerin_Lightmap;
+uniform vec4 _Color;
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  gl_FragColor = vec4(albedo.rgb * 2.0 * texture2D(nerin_Lightmap, xlv_LightmapUV).rgb, albedo.a);
+}
+#endif
+"
+    }
+		}
+	}
 	Pass {
       Name "ShadowCaster"
       Tags { "LIGHTMODE" = "SHADOWCASTER" }

@@ -28,7 +28,7 @@
 #include "Runtime/Threads/PhysicalCores.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 #include "Tests/Runtime/Animation/HumanoidTestRig.h"
-#include "Tools/SerializedFileWriter/AnimatorDescription.h"
+#include "Tools/SerializedFileWriter/Animation/AnimatorDescription.h"
 
 namespace
 {

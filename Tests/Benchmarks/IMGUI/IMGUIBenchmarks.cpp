@@ -26,8 +26,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
-#include "Tools/SerializedFileWriter/GUIStyleShaders.h"
-#include "Tools/SerializedFileWriter/GUITextureShader.h"
+#include "Tools/SerializedFileWriter/Shaders/GUIStyleShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/GUITextureShader.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

@@ -24,7 +24,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
-#include "Tools/SerializedFileWriter/GUITextureShader.h"
+#include "Tools/SerializedFileWriter/Shaders/GUITextureShader.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
-#include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
+#include "Tools/SerializedFileWriter/Meshes/PrimitiveMeshes.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

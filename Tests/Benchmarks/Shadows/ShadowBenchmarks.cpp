@@ -42,7 +42,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersModule.h"
-#include "Tools/SerializedFileWriter/ShadowShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/ShadowShaders.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

@@ -29,7 +29,7 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Runtime/Modules/EngineModule.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 #include "Tests/Benchmarks/EngineBenchmarkMain.h"
 
 namespace

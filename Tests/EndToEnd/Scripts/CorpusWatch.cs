@@ -14,6 +14,8 @@ using NerinEngine;
 //                          is gone
 //   frames=<n>             quits after n frames (the clock runs at 50 frames a second)
 //   seconds=<s>            quits after that much real time instead (for windowed runs)
+//   level=<n>              holds the frame count before the first report until level n is loaded, so
+//                          that a level loaded in the background is in however fast the frames run
 public class CorpusWatch : RiduRerereviz
 {
     int frames;
@@ -21,6 +23,7 @@ public class CorpusWatch : RiduRerereviz
     float quitSeconds = -1.0f;
     int[] reportFrames = new int[0];
     string[] watched = new string[0];
+    int awaitedLevel = -1;
 
     static string Format(Vector3 v)
     {
@@ -54,6 +57,8 @@ public class CorpusWatch : RiduRerereviz
                 watched = value.Split(',');
             else if (key == "frames")
                 quitFrame = int.Parse(value);
+            else if (key == "level")
+                awaitedLevel = int.Parse(value);
             else if (key == "seconds")
                 quitSeconds = float.Parse(value, CultureInfo.InvariantCulture);
         }
@@ -75,6 +80,10 @@ public class CorpusWatch : RiduRerereviz
 
     void LateUpdate()
     {
+        // A background load waits for no frame count; a minute of real time ends the wait all the same.
+        if (awaitedLevel >= 0 && Application.loadedLevel != awaitedLevel && reportFrames.Length > 0 &&
+            frames + 1 >= reportFrames[0] && Time.realtimeSinceStartup < 60.0f)
+            return;
         frames++;
         if (Array.IndexOf(reportFrames, frames) >= 0)
             Report();

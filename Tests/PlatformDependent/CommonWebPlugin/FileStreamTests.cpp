@@ -526,3 +526,18 @@ TEST(FileStreamBlocks, AnAddressSpaceLimitLeavesPayloadsAnEighthOfIt)
         EXPECT_EQ(status, 0) << "limit " << uint64_t(c.limit) << " bytes: 1 is another budget, 2 a refused limit";
     }
 }
+
+// A budget lowered below what streams already hold refuses every further size, the smallest too, until
+// enough is given back.
+TEST(FileStreamBlocks, ABudgetLoweredBelowWhatIsInUseRefusesEveryFurtherSize)
+{
+    webtest::DecompressionLimit limit(1000000);
+    FileStreamBlocks first;
+    ASSERT_TRUE(first.Allocate(600000));
+    SetMaximumDecompressedMemory(500000);
+    FileStreamBlocks second;
+    EXPECT_FALSE(second.Allocate(1));
+    EXPECT_EQ(GetDecompressedMemoryInUse(), 600000u);
+    first.Free();
+    EXPECT_TRUE(second.Allocate(500000));
+}

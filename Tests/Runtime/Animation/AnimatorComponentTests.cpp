@@ -1,5 +1,10 @@
 // The Animator component: its stored layout against hand-written bytes in both byte orders, a safe read
 // of data without its last three fields, its defaults, and the neutral answers of an unbound animator.
+//
+// Sections:
+//   The stored component
+//   Binding to a rig
+//   Parameters
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,8 @@
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/Engine/ObjectBytes.h"
+
+// ---- The stored component
 
 namespace
 {
@@ -161,6 +168,8 @@ TEST(AnimatorComponent, WarningsFollowTheLogWarningsFlag)
     EXPECT_EQ(0, log.Count("second warning"));
     EXPECT_EQ(scene.animator.GetInstanceID(), log.Find("first warning").instanceID);
 }
+
+// ---- Binding to a rig
 
 namespace
 {
@@ -430,6 +439,8 @@ TEST(AnimatorBinding, ControllerBindingAndRebindingWithFreshParameters)
     rig.animator.SetAvatar(nullptr);
     DestroySingleObject(avatar);
 }
+
+// ---- Parameters
 
 namespace
 {

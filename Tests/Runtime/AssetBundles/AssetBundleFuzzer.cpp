@@ -26,7 +26,7 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Runtime/AssetBundles/AssetBundleTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 using namespace BundleTest;
 

@@ -11,7 +11,7 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 namespace BundleTest
 {

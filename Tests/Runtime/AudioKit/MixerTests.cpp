@@ -535,6 +535,116 @@ TEST(MixerDelay, ALoopingSoundsPositionCountsFromZeroAfterItWraps)
     }
 }
 
+// A sound decoded through the voice window ends as the same sound read where it lies does, at its own
+// rate and resampled: the same last frames, interpolated towards silence for no longer, the channel
+// freed after the same block, whatever its length against the blocks and the window.
+TEST(AudioKitMixer, AResampledSoundsEndIsTheSameDecodedAsReadInPlace)
+{
+    for (const int length : {300, 511, 512, 513, 1023, 1500})
+        for (const int divisor : {1, 2, 3})
+        {
+            SCOPED_TRACE(testing::Message() << length << " frames at 1/" << divisor << " of the rate");
+            std::vector<float> outs[2];
+            std::vector<bool> playing[2];
+            for (const uint32_t kind : {0u, uint32_t(kAudioKitCreateCompressedSample)})
+            {
+                MixerFixture mixer;
+                int rate = 0;
+                mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+                AudioKitChannel channel = mixer.Play(mixer.MakeSound(Ramp(length, 0.5F), rate / divisor, kind));
+                for (int block = 0; block < 5; ++block)
+                {
+                    EXPECT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+                    bool on = false;
+                    playing[kind != 0].push_back(mixer.system->ChannelIsPlaying(channel, &on) == kAudioKitOk);
+                }
+                outs[kind != 0] = mixer.Finish();
+            }
+            EXPECT_EQ(playing[0], playing[1]) << "the blocks after which the channel still plays";
+            ASSERT_EQ(outs[0].size(), outs[1].size());
+            size_t last = 0;
+            for (size_t i = 0; i < outs[0].size(); ++i)
+            {
+                ASSERT_NEAR(outs[0][i], outs[1][i], 1e-6F) << "frame " << i / 2;
+                if (outs[0][i] != 0.0F)
+                    last = i / 2;
+            }
+            EXPECT_GE(last, size_t((length - 2) * divisor));
+            EXPECT_LE(last, size_t(length * divisor));
+        }
+}
+
+// A channel's position is set and read in frames or in milliseconds of its sound's rate; a position at or
+// past the sound's end is refused and leaves the position as it was.
+TEST(AudioKitMixer, PositionsInFramesAndMillisecondsAndNoneAtTheEnd)
+{
+    MixerFixture mixer;
+    AudioKitChannel channel = mixer.Play(mixer.MakeSound(std::vector<float>(8000, 0.25F), 8000), true);
+    struct Step { unsigned position; uint32_t unit; int result; unsigned frames; unsigned milliseconds; };
+    const Step steps[] = {
+        {500, kAudioKitTimeUnitMs, kAudioKitOk, 4000, 500},
+        {7999, kAudioKitTimeUnitPcm, kAudioKitOk, 7999, 999},
+        {8000, kAudioKitTimeUnitPcm, kAudioKitErrInvalidPosition, 7999, 999},
+        {1000, kAudioKitTimeUnitMs, kAudioKitErrInvalidPosition, 7999, 999},
+        {250, kAudioKitTimeUnitMs, kAudioKitOk, 2000, 250},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(testing::Message() << s.position << (s.unit == kAudioKitTimeUnitMs ? " ms" : " frames"));
+        EXPECT_EQ(mixer.system->ChannelSetPosition(channel, s.position, s.unit), s.result);
+        unsigned frames = 0, milliseconds = 0;
+        ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &frames, kAudioKitTimeUnitPcm), kAudioKitOk);
+        ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &milliseconds, kAudioKitTimeUnitMs), kAudioKitOk);
+        EXPECT_EQ(frames, s.frames);
+        EXPECT_EQ(milliseconds, s.milliseconds);
+    }
+}
+
+// A streamed sound set to loop after it started plays on past its end, counting from 0 again.
+TEST(AudioKitMixer, AStreamSetToLoopWhilePlayingWrapsAtItsEnd)
+{
+    for (const bool loop : {false, true})
+    {
+        SCOPED_TRACE(loop ? "set to loop" : "left alone");
+        MixerFixture mixer;
+        int rate = 0;
+        mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+        AudioKitChannel channel = mixer.Play(mixer.MakeSound(Ramp(1500, 0.5F), rate, kAudioKitCreateStream));
+        if (loop)
+            ASSERT_EQ(mixer.system->ChannelSetMode(channel, kAudioKitLoopNormal), kAudioKitOk);
+        ASSERT_EQ(mixer.system->MixOutputBlocks(3), kAudioKitOk);
+        unsigned position = 0;
+        const int result = mixer.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm);
+        if (loop)
+        {
+            ASSERT_EQ(result, kAudioKitOk);
+            EXPECT_EQ(position, unsigned(3 * kBlock % 1500));
+        }
+        else
+            EXPECT_EQ(result, kAudioKitErrInvalidHandle);
+    }
+}
+
+// A muted channel is silent and plays on: unmuted, it sounds from where it has got to.
+TEST(AudioKitMixer, AMutedChannelIsSilentAndPlaysOn)
+{
+    MixerFixture mixer;
+    int rate = 0;
+    mixer.system->GetSoftwareFormat(&rate, nullptr, nullptr);
+    AudioKitChannel channel = mixer.Play(mixer.MakeSound(std::vector<float>(size_t(8 * kBlock), 0.5F), rate));
+    ASSERT_EQ(mixer.system->ChannelSetMute(channel, true), kAudioKitOk);
+    ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+    unsigned position = 0;
+    ASSERT_EQ(mixer.system->ChannelGetPosition(channel, &position, kAudioKitTimeUnitPcm), kAudioKitOk);
+    EXPECT_EQ(position, unsigned(kBlock));
+    ASSERT_EQ(mixer.system->ChannelSetMute(channel, false), kAudioKitOk);
+    ASSERT_EQ(mixer.system->MixOutputBlocks(1), kAudioKitOk);
+    const std::vector<float> out = mixer.Finish();
+    ASSERT_EQ(out.size(), size_t(2 * kBlock * 2));
+    for (size_t frame = 0; frame < size_t(2 * kBlock); ++frame)
+        ASSERT_EQ(out[frame * 2] != 0.0F, frame >= size_t(kBlock)) << frame;
+}
+
 namespace
 {
     // A user sound's reader: silence refused (not ready) until `ready`, then `value` in every sample.

@@ -179,6 +179,17 @@ TEST_F(CacheTest, ExpiredBundleIsDeletedWhenTheIndexIsRead)
     EXPECT_EQ(cache.GetCachingDiskSpaceUsed(), int64_t(index[0].size));
 }
 
+// A bundle whose info file holds no time of last use (0) has no age to expire by: it stays.
+TEST_F(CacheTest, ABundleWithoutATimeOfLastUseIsKeptWhenTheIndexIsRead)
+{
+    const std::string timeless = MakeBundle("Game", "timeless", 0, 1000);
+    Cache cache("Game");
+    cache.ReadCacheIndex(true);
+    ASSERT_TRUE(WaitUntil([&] { return cache.IsReady(); }));
+    EXPECT_TRUE(IsDirectoryCreated(timeless));
+    EXPECT_EQ(IndexPaths(cache), (std::vector<std::string>{ timeless }));
+}
+
 TEST_F(CacheTest, ExpirationDelayAboveTheLargestIsClampedWithAnError)
 {
     ASSERT_TRUE(CreateDirectoryRecursive(root + "/Game"));
@@ -195,6 +206,36 @@ TEST_F(CacheTest, ExpirationDelayAboveTheLargestIsClampedWithAnError)
     EXPECT_TRUE(log.Messages().empty());
     EXPECT_GE(cache.GetExpiryTime(), before + 100);
     EXPECT_LE(cache.GetExpiryTime(), Now() + 100);
+}
+
+// The largest expiration delay itself is allowed: kept as it is, without an error.
+TEST_F(CacheTest, TheLargestExpirationDelayIsKeptWithoutAnError)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive(root + "/Game"));
+    Cache cache("Game");
+    LogCapture log;
+    cache.SetExpirationDelay(Cache::kMaxExpirationDelaySeconds);
+    EXPECT_EQ(cache.GetExpirationDelay(), Cache::kMaxExpirationDelaySeconds);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+// A bundle folder removed behind the cache's back counts as room already made: FreeSpace drops it from
+// the index, with its bytes, and needs delete nothing else.
+TEST_F(CacheTest, FreeSpaceCountsABundleRemovedBehindItsBackAsFreed)
+{
+    const int64_t now = Now();
+    const std::string removed = MakeBundle("Game", "removed", now - 300, 1000);
+    const std::string kept = MakeBundle("Game", "kept", now - 100, 1000);
+    Cache cache("Game");
+    cache.ReadCacheIndex(true);
+    ASSERT_TRUE(WaitUntil([&] { return cache.IsReady(); }));
+    const int64_t used = cache.GetCachingDiskSpaceUsed();
+    cache.SetMaximumDiskSpaceAvailable(used);
+    ASSERT_TRUE(DeleteFileOrDirectory(removed));
+    EXPECT_TRUE(cache.FreeSpace(500));
+    EXPECT_TRUE(IsDirectoryCreated(kept));
+    EXPECT_EQ(IndexPaths(cache), (std::vector<std::string>{ kept }));
+    EXPECT_LT(cache.GetCachingDiskSpaceUsed(), used);
 }
 
 TEST_F(CacheTest, FreeSpaceSkipsABundleLockedByAnotherProcess)

@@ -28,7 +28,7 @@
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 namespace
 {

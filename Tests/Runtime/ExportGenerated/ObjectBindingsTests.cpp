@@ -16,7 +16,7 @@
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/Engine/TestGameObject.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 namespace
 {

@@ -1,5 +1,9 @@
 // Registration of the internal calls: the names and their order, and the check against the managed
 // assembly's declarations.
+//
+// Sections:
+//   The registration, written out by hand
+//   The checks
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,8 @@ std::string Join(const std::vector<std::string>& names)
         text += name + "\n";
     return text;
 }
+
+// ---- The registration, written out by hand
 
 // The families built so far, in registration order, written out by hand.
 const char* const kExpectedRegistration[] = {
@@ -2701,6 +2707,8 @@ const char* const kExpectedRegistration[] = {
     "NerinEngine.NavMeshObstacle::INTERNAL_set_velocity",
 };
 }
+
+// ---- The checks
 
 TEST(InternalCallRegistration, RegistersTheBuiltFamiliesInTableOrder)
 {

@@ -118,8 +118,8 @@ TEST_F(RiduRererevizBindings, ShortCoroutinesLeaveNoRecordsOnceTheirHandlesAreCo
     EXPECT_EQ(records + count, Coroutine::GetRecordCount());
     Frame();
     CallScript("RiduRererevizScripts", "CollectHandles");
-    // The next coroutine the script starts frees what the finalizers queued (a stale stack slot may keep
-    // a handle or two, as below).
+    // The next coroutine the script starts frees what the finalizers queued. The collector scans native
+    // stacks conservatively: a stale slot may keep the last handle alive (see below).
     CallScript("RiduRererevizScripts", "StartByName", { &none });
     EXPECT_GE(records + 2, Coroutine::GetRecordCount());
 

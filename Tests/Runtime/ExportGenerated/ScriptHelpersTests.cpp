@@ -121,6 +121,8 @@ TEST_F(ScriptHelpers, RequiredComponentsAreAddedOnceAndLoopsEnd)
                  { { "one rigidbody when there is one", "1" }, { "required script", "True" }, { "its rigidbody", "True" },
                    { "inherited requirement", "True" }, { "loop a", "1" }, { "loop b", "1" },
                    { "script added without its abstract requirement", "True" }, { "no collider", "True" },
-                   { "a box collider meets a collider requirement", "3" }, { "a derived script meets a script requirement", "1" } });
+                   { "a box collider meets a collider requirement", "3" }, { "a derived script meets a script requirement", "1" },
+                   { "a filter without a source or listener", "True" }, { "nothing added with it", "1" } });
     EXPECT_EQ(1, log.Count("Adding component failed. Add required component of type 'MeshCollider' or 'BoxCollider'"));
+    EXPECT_EQ(1, log.Count("Adding component failed. Add required component of type 'AudioListener' or 'AudioSource'"));
 }

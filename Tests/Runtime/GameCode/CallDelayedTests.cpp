@@ -221,3 +221,13 @@ TEST_F(CallDelayedTest, ARepeatingCallThatWaitsForTheNextFrameRepeatsOncePerFram
         EXPECT_EQ(p.calls, s_Calls.size()) << "frame " << p.frame << " at " << p.time;
     }
 }
+
+// A call due at once is stored a second early: it runs ahead of calls that fell due since the last pass.
+TEST_F(CallDelayedTest, ACallDueAtOnceRunsAheadOfCallsThatFellDueSinceTheLastPass)
+{
+    Schedule("due at 10.5", 0.5F, DelayedCallManager::kRunDynamicFrameRate);
+    m_Clock.time = 11.0;
+    Schedule("at once", 0.0F, DelayedCallManager::kRunDynamicFrameRate);
+    s_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"at once", "due at 10.5"}), s_Calls);
+}

@@ -18,7 +18,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Tests/Runtime/Camera/RenderLayers/GUITestSupport.h"
-#include "Tools/SerializedFileWriter/GUIStyleShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/GUIStyleShaders.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Tests/Runtime/Mesh/MeshTestSupport.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 namespace
 {

@@ -307,6 +307,27 @@ TEST(BitstreamPacker, ReferenceStringsThatDoNotFitReadAsEmpty)
     }
 }
 
+// A reference that ends in a string's length without its bytes reads that string as empty and what
+// follows as zero, as a reference cut anywhere else does.
+TEST(BitstreamPacker, AReferenceEndingInAStringsLengthReadsAsEmptyAndZero)
+{
+    for (uint32_t length : { 0u, 2u, 0x01010101u })
+    {
+        std::vector<uint8_t> ref(4);
+        std::memcpy(ref.data(), &length, 4);
+        BitStream stream;
+        std::vector<uint8_t> state;
+        BitstreamPacker writer(stream, &state, ref.data(), int(ref.size()), false);
+        std::string text;
+        unsigned char after = 0;
+        writer.Serialize(text);
+        writer.Serialize(after);
+        EXPECT_FALSE(writer.HasChanged()) << length;
+        EXPECT_EQ(2u, stream.GetNumberOfBitsUsed()) << length;
+        EXPECT_EQ(std::vector<uint8_t>({ 0, 0, 0, 0, 0 }), state) << length;
+    }
+}
+
 TEST(BitstreamPacker, ByteBlocksWithStateBuffersSendOnlyChanges)
 {
     char data[3] = { 1, 2, 3 };

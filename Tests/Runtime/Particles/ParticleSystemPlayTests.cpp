@@ -2,6 +2,14 @@
 // update, the emission module's counting against a Python model of its accumulator, and the frame update
 // (step rules, delay, end of a cycle, bounds, jobs on 0, 1 and 4 workers, a full set of job groups)
 // against a numpy model of the Euler integration with birth fractions.
+//
+// Sections:
+//   Play state
+//   Initial module
+//   Emission module
+//   Frame update
+//   Sub-emitters
+//   Particles of the script API
 
 #include <algorithm>
 #include <cmath>

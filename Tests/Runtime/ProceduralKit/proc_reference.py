@@ -8,7 +8,7 @@ cases, and their outputs rendered with numpy from the node definitions of Proced
                                            the names in <folder>/cases.txt
   proc_reference.py description <file> <folder>
                                            the same for the data builder's text description of a
-                                           package (Tools/SerializedFileWriter/ProceduralDescription.h)
+                                           package (Tools/SerializedFileWriter/Procedural/ProceduralDescription.h)
   proc_reference.py mips <folder> (<file> <width> <height>)...
                                            reads each level 0 (RGBA8) and writes its whole chain (2 x 2
                                            box, rounded mean, edges repeated) to <file>.chain

@@ -7,6 +7,17 @@
 // writer's terrain shaders, the detail atlas against shapely, the detail renderer's queue against a numpy
 // brute force of distance and frustum, its cache, and grass quads drawn from the side against numpy's
 // footprint; and a 513 x 513 terrain of four layers drawn into a window under Xvfb, grabbed from the screen.
+//
+// Sections:
+//   Strips
+//   Patch meshes
+//   Level of detail
+//   Meshes
+//   Splat materials
+//   Splat maps and base map
+//   Frames
+//   The terrain shaders of the data-folder writer, and the grass
+//   What a user sees
 
 #include <gtest/gtest.h>
 
@@ -74,7 +85,7 @@
 #include "Tests/Runtime/Terrain/TerrainSceneTest.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
-#include "Tools/SerializedFileWriter/TerrainShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/TerrainShaders.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Tools/SerializedFileWriter/SceneDescription.h"
+#include "Tools/SerializedFileWriter/Scene/SceneDescription.h"
 
 class Object;
 class PersistentManager;

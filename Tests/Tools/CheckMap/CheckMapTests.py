@@ -13,11 +13,12 @@ import unittest
 CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "..",
                                                                   "Tools", "CheckMap.py")
 
-HEADER = ("| Subsystem | Folders | Library | Front door | Module | Bindings | Tests | Docs |\n"
-          "|---|---|---|---|---|---|---|---|\n")
-CORE_ROW = "| Core | `Runtime/Core` | `nerin_core` | `Runtime/Core/Log.h` | — | `Math` | `Tests/Runtime/Core` | — |\n"
+HEADER = ("| Subsystem | Folders | Library | Front door | Module | Bindings | Writer area | Tests | Docs |\n"
+          "|---|---|---|---|---|---|---|---|---|\n")
+CORE_ROW = "| Core | `Runtime/Core` | `nerin_core` | `Runtime/Core/Log.h` | — | `Math` | — | `Tests/Runtime/Core` | — |\n"
 AUDIO_ROW = ("| Audio | `Runtime/Audio`, `Runtime/Audio/Filters` | `nerin_audio` | `Runtime/Audio/AudioManager.h` | "
-             "`Runtime/Audio/AudioModule.cpp` | `BaseClass` | `Tests/Runtime/Audio` | `docs/audio.md` |\n")
+             "`Runtime/Audio/AudioModule.cpp` | `BaseClass` | `Tools/SerializedFileWriter/Audio` | `Tests/Runtime/Audio` | "
+             "`docs/audio.md` |\n")
 SLOTS = ("\n| Slot | Declared in | Installed by | Called by | Why |\n|---|---|---|---|---|\n"
          "| `IPhysics` | `Runtime/Core/IPhysics.h` | `Runtime/Audio/AudioModule.cpp` | — | up |\n")
 
@@ -32,6 +33,7 @@ FILES = {
     "Runtime/ExportGenerated/BaseClass.cpp": "\n",
     "Runtime/ExportGenerated/BaseClass.bindings": "file BaseClass\n",
     "Tests/Runtime/Core/LogTests.cpp": "\n",
+    "Tools/SerializedFileWriter/Audio/AudioDescription.cpp": "\n",
     "Tests/Runtime/Audio/AudioTests.cpp": "\n",
     "docs/audio.md": "# Audio\n\nCode: `Runtime/Audio`, tests in\n`Tests/Runtime/Audio`.\n\nAudio plays.\n",
     "docs/map.md": "# Map\n\n" + HEADER + CORE_ROW + AUDIO_ROW + SLOTS,
@@ -102,7 +104,9 @@ class CheckMapTests(unittest.TestCase):
             ("Runtime/Audio/AudioModule.cpp", "kAudioModule", "kSoundModule",
              "docs/map.md:6: module kAudioModule of nerin_audio is defined in none of the row's module files"),
             ("docs/map.md", "| `Tests/Runtime/Core` | — |", "| `Tests/Runtime/Core` |",
-             "docs/map.md:5: the row has 7 cells, the table 8 columns"),
+             "docs/map.md:5: the row has 8 cells, the table 9 columns"),
+            ("docs/map.md", "`Tools/SerializedFileWriter/Audio`", "`Tools/SerializedFileWriter/Sound`",
+             "docs/map.md:6: writer area `Tools/SerializedFileWriter/Sound` does not exist"),
             ("docs/audio.md", "Code:", "Files:",
              "docs/map.md:6: the docs page docs/audio.md has no \"Code:\" line"),
             ("docs/audio.md", "`Tests/Runtime/Audio`", "`Tests/Runtime/Sound`",
@@ -142,6 +146,8 @@ class CheckMapTests(unittest.TestCase):
             dict(FILES, **{"docs/map.md": "# Map\n\nNo tables.\n"}),
             dict(FILES, **{"docs/map.md": "# Map\n\n" + HEADER + CORE_ROW}),
             dict(FILES, **{"docs/map.md": "# Map\n\n| Subsystem | Library |\n|---|---|\n" + SLOTS}),
+            dict(FILES, **{"docs/map.md": "# Map\n\n" + HEADER.replace("Writer area | ", "").replace("---|", "", 1)
+                           + SLOTS}),
         ]
         for files in cases:
             with self.subTest(map=files["docs/map.md"][:60]):

@@ -37,7 +37,7 @@
 #include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/WrittenLevel/WrittenLevel.h"
-#include "Tools/SerializedFileWriter/NetworkDescription.h"
+#include "Tools/SerializedFileWriter/Network/NetworkDescription.h"
 
 // The program's engine environment is StoredObjectTests.cpp's.
 namespace

@@ -37,9 +37,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
-#include "Tools/SerializedFileWriter/DeferredShaders.h"
-#include "Tools/SerializedFileWriter/EffectShaders.h"
-#include "Tools/SerializedFileWriter/ShadowShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/DeferredShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/EffectShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/ShadowShaders.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Textures/GeneratedTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
-#include "Tools/SerializedFileWriter/DeferredShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/DeferredShaders.h"
 
 namespace
 {

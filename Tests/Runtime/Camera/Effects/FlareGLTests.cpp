@@ -17,7 +17,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Runtime/Camera/Effects/EffectsTestSupport.h"
 #include "Tests/Support/GLDevice/GLTestDevice.h"
-#include "Tools/SerializedFileWriter/EffectShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/EffectShaders.h"
 
 namespace
 {

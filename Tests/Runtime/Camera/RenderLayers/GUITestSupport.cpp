@@ -25,7 +25,7 @@
 #include "Runtime/Text/TextModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/TestGameObject.h"
-#include "Tools/SerializedFileWriter/GUITextureShader.h"
+#include "Tools/SerializedFileWriter/Shaders/GUITextureShader.h"
 
 namespace
 {

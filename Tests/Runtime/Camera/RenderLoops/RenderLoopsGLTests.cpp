@@ -46,7 +46,7 @@
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 #include "Runtime/Camera/RenderLoops/RenderQueueHelpers.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Tools/SerializedFileWriter/PrimitiveMeshes.h"
+#include "Tools/SerializedFileWriter/Meshes/PrimitiveMeshes.h"
 
 namespace
 {

@@ -50,6 +50,7 @@
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Tests/Support/RecordingGfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -204,6 +205,26 @@ TEST_F(RenderLoopsTest, QueueUpTo2500IsOpaqueAndEachSlotIsOneObject)
             EXPECT_EQ(c.queue, filled[size_t(slot)].renderQueue);
         }
     }
+}
+
+// ApplyCustomProperties only copies into the material what the fixed-function state names (the GL test of
+// the render loops checks what it copies): the block reaches the device through the renderer's own draw,
+// once, not a second time for every pass set-up.
+TEST_F(RenderLoopsTest, ApplyingCustomPropertiesHandsTheDeviceNoBlock)
+{
+    Shader* shader = MakeShader("Shader \"Test/FixedColor\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
+                                "SubShader { Pass { Color [_Color] } } }");
+    Nerin::Material* material = MakeMaterial(shader);
+    SlotRenderer renderer;
+    MaterialPropertyBlock block;
+    const Tintcraft::FastPropertyName color("_Color");
+    block.AddPropertyVector(color.index, Vector4f(0.25F, 0.5F, 0.75F, 1.0F));
+    renderer.m_CustomProperties = &block;
+    m_Device.ClearCalls();
+    EXPECT_TRUE(ApplyCustomProperties(renderer, material, shader, 0));
+    for (const std::string& call : m_Device.Calls())
+        EXPECT_EQ(std::string::npos, call.find("SetMaterialProperties")) << call;
+    renderer.m_CustomProperties = nullptr;
 }
 
 TEST_F(RenderLoopsTest, NodesWithInfiniteInverseScaleAreNotDrawn)

@@ -14,7 +14,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
-#include "Tools/SerializedFileWriter/ShadowShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/ShadowShaders.h"
 
 TEST(ShadowBlurRadius, ScaleFollowsTheViewportUpToTwice)
 {

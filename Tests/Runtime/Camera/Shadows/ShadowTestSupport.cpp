@@ -27,7 +27,7 @@
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/Engine/TestGameObject.h"
-#include "Tools/SerializedFileWriter/ShadowShaders.h"
+#include "Tools/SerializedFileWriter/Shaders/ShadowShaders.h"
 
 namespace
 {

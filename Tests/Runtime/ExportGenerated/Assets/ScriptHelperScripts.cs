@@ -164,7 +164,13 @@ public static class ScriptHelperScripts
         derivedScript.AddComponent<NeedsScript>();
         checks.Add("a derived script meets a script requirement", derivedScript.GetComponents<NeedsBody>().Length);
 
-        foreach (GameObject go in new[] { bodied, chained, loop, abstracted, boxed, derivedScript, GameObject.Find("Derived") })
+        // An engine requirement that cannot be added (a filter needs a source or a listener, which one is
+        // not for the engine to pick) refuses the component that needs it.
+        GameObject unheard = new GameObject("Unheard");
+        checks.Add("a filter without a source or listener", unheard.AddComponent<AudioLowPassFilter>() == null)
+            .Add("nothing added with it", unheard.GetComponents<Component>().Length);
+
+        foreach (GameObject go in new[] { bodied, chained, loop, abstracted, boxed, derivedScript, unheard, GameObject.Find("Derived") })
             Object.DestroyImmediate(go);
         return checks.ToString();
     }

@@ -270,6 +270,39 @@ TEST_F(GUIControls, ADoubleClickInATextFieldSelectsTheWordUnderThePointer)
     }
 }
 
+// An input method's composition shows in the focused field until it is committed: the field's text stays
+// as it was, the field tells the input method where its cursor is (the candidate window's place), and the
+// committed characters then arrive as typed ones.
+TEST_F(GUIControls, ACompositionShowsAtTheCursorWithoutEnteringTheText)
+{
+    LogCapture log;
+    InputManager* input = static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kObjectCreateDefault));
+    ASSERT_NE(nullptr, input);
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
+    CallScript("GUIControlScripts", "SetText", { mono_string_new_wrapper("ab") });
+    Make("TextFieldCase");
+    GetGUIManager().Repaint();
+    Click(20.0F, 15.0F);
+    GetGUIManager().Repaint();
+    EXPECT_TRUE(input->GetTextFieldInput()) << "the focused field takes text";
+    const Vector2f unset(-1.0F, -1.0F);
+    input->SetTextFieldCursorPos(unset);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(unset, input->GetTextFieldCursorPos()) << "no composition, no candidate window";
+
+    input->SetCompositionString("ka");
+    GetGUIManager().Repaint();
+    EXPECT_EQ(Text(), "ab") << "the composition is not the field's text";
+    EXPECT_NE(unset, input->GetTextFieldCursorPos()) << "the candidate window's place";
+
+    input->SetCompositionString("");
+    Key(0, 'k');
+    Key(0, 'a');
+    EXPECT_EQ(Text(), "kaab") << "the committed characters at the cursor";
+    SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+    DestroySingleObject(input);
+}
+
 TEST_F(GUIControls, SliderFollowsTheDragInsideItsRange)
 {
     CallScriptFloat("GUIControlScripts", "GetSlider");

@@ -1,5 +1,13 @@
 // The OpenGL device on Mesa: every test draws into the 64x64 pbuffer of the test context and reads the
 // pixels back. Expected colours come from the fixed-function formulas, not from earlier runs.
+//
+// Sections:
+//   Capabilities, clears and immediate drawing
+//   Render state
+//   Lights and fog
+//   Textures
+//   Meshes and dynamic chunks
+//   Frames, contexts and more state
 
 #include "Tests/Support/GLDevice/GLTestDevice.h"
 
@@ -26,6 +34,8 @@ const float kRed[4] = {1, 0, 0, 1};
 const float kGreen[4] = {0, 1, 0, 1};
 const float kWhite[4] = {1, 1, 1, 1};
 }
+
+// ---- Capabilities, clears and immediate drawing
 
 TEST_F(GLDeviceTest, CapabilitiesComeFromTheLiveContext)
 {
@@ -126,6 +136,8 @@ TEST_F(GLDeviceTest, ImmediateQuadsAreDrawnAndCounted)
     device->GetFrameStats().EndClientFrameStats();
 }
 
+// ---- Render state
+
 TEST_F(GLDeviceTest, EqualDepthStateIsAppliedAgainAfterInvalidation)
 {
     GfxDepthState desc;
@@ -207,6 +219,8 @@ TEST_F(GLDeviceTest, DepthTestKeepsTheNearerSurface)
     gltest::DrawQuad(*device, -1, -1, 1, 1, 0.5f, kGreen);  // behind, rejected
     ExpectPixel(32, 32, {255, 0, 0, 255}, 0);
 }
+
+// ---- Lights and fog
 
 TEST_F(GLDeviceTest, DirectionalLightShadesByItsColour)
 {
@@ -315,6 +329,8 @@ TEST_F(GLDeviceTest, LinearFogBlendsTowardsItsColour)
     ExpectPixel(32, 32, {255, 0, 0, 255}, 0);
 }
 
+// ---- Textures
+
 namespace
 {
 // A 2x2 texture (red, green / blue, white) made straight through OpenGL and entered in the ID map.
@@ -390,6 +406,8 @@ TEST_F(GLDeviceTest, ClearingCombinersDisablesEveryUnit)
     NERINGL_glActiveTextureARB(GL_TEXTURE0);
     device->DeleteTexture(id);
 }
+
+// ---- Meshes and dynamic chunks
 
 namespace
 {
@@ -645,6 +663,8 @@ TEST_F(GLDeviceTest, DynamicChunkInterleavesChannelsInChannelOrderAndGrows)
     ExpectPixel(48, 48, {0, 0, 255, 255}, 0);
     ExpectPixel(16, 48, {0, 0, 0, 0}, 0);
 }
+
+// ---- Frames, contexts and more state
 
 namespace
 {

@@ -2,6 +2,12 @@
 // call with the same arguments whether it is forwarded, streamed to the render thread, or recorded into
 // a display list and replayed; the client's own answers (mirrored state, fences, presents, ownership,
 // client records) need no round trip.
+//
+// Sections:
+//   The recording device and the harness
+//   Every command, three ways
+//   The client's own answers
+//   Skinning
 
 #include <gtest/gtest.h>
 
@@ -53,6 +59,8 @@ uint32_t ClientChecksum(const void* data, size_t size)
         h = (h ^ p[i]) * 16777619u;
     return h;
 }
+
+// ---- The recording device and the harness
 
 // Logs the arguments of every call the recording device logs by name only.
 class ArgumentRecordingDevice : public RecordingGfxDevice
@@ -307,6 +315,8 @@ public:
     ArgumentRecordingDevice* real = nullptr;
 };
 
+// ---- Every command, three ways
+
 struct ClientCommandCase
 {
     const char* name;
@@ -544,6 +554,8 @@ std::vector<std::string> ClientCalls(const ClientCommandCase& c, ClientMode mode
     return harness.Drain();
 }
 } // namespace
+
+// ---- The client's own answers
 
 TEST(GfxDeviceClient, EveryCommandReachesTheDeviceAsTheSameCallAndArguments)
 {
@@ -912,6 +924,8 @@ TEST(GfxDeviceClient, VertexBufferProxyAnswersFromTheMainThread)
     client.DeleteVBO(vbo);
     harness.Drain();
 }
+
+// ---- Skinning
 
 namespace
 {

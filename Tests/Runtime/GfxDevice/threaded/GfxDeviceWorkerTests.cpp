@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+// Sections:
+//   The test device
+//   Command streams on one thread
+//   Skinning
+//   The render thread
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +30,8 @@
 namespace
 {
 std::string F(float v) { return RecordingFormat(v); }
+
+// ---- The test device
 
 // The recording device, logging the arguments of the calls the base logs bare or not at all, and
 // handing out recognisable handles.
@@ -340,6 +348,8 @@ public:
     VBO* lastVBO = nullptr;
     std::vector<std::thread::id> ownershipThreads;
 };
+
+// ---- Command streams on one thread
 
 // Writes commands by hand: identifiers and single values at their own alignment, records as blocks of
 // the size and alignment the layout gives, with each field at its hand-counted offset.
@@ -854,6 +864,8 @@ TEST(GfxDeviceWorker, ListWithoutEndCommandIsLeftAtItsEnd)
     list->Release();
 }
 
+// ---- Skinning
+
 namespace
 {
 // A skin record of the size the real one has; deforming writes its stamp into the mapped output.
@@ -937,6 +949,8 @@ TEST(GfxDeviceWorker, SkinningBatchKeepsRecordsInPlaceWhileJobsRun)
     DestroyJobScheduler();
     SetISkinning(nullptr);
 }
+
+// ---- The render thread
 
 namespace
 {

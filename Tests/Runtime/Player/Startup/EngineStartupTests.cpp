@@ -39,7 +39,7 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 #include "Runtime/Player/PlayerModule.h"
 #include "Tests/Support/ChildProcess/ChildProcess.h"
 #include "Tests/Support/Engine/EngineTestEnvironment.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/PersistentManager/TransferUtility.h"
 #include "Tests/Support/Engine/LogCapture.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 using Tintcraft::FastPropertyName;
 using Nerin::Material;

@@ -444,7 +444,8 @@ TEST(AvatarPasses, NoPassAllocates)
     // The count sees a heap request of this file, and one of the library's.
     s_EvalAllocations = 0;
     s_EvalCounting = true;
-    std::vector<int>* probe = new std::vector<int>(3);
+    // Kept in a volatile pointer: an optimiser may drop a new whose result is deleted unused.
+    std::vector<int>* volatile probe = new std::vector<int>(3);
     s_EvalCounting = false;
     delete probe;
     ASSERT_GE(s_EvalAllocations, 2);
