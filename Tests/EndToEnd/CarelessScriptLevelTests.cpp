@@ -25,7 +25,7 @@ size_t CarelessCount(const std::string& text, const std::string& part)
 bool CarelessHolds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A level of one game object running `scriptClass` of the test scripts, played in batch mode (under an
-// address-space limit, in bytes, when one is given); the log.
+// address-space limit, in bytes, when one is given and the sanitizer's shadow memory allows); the log.
 std::string PlayCarelessScript(PlayerSandbox& sandbox, const std::string& scriptClass, ChildResult& run, int guardSeconds = 120,
                        unsigned long long addressSpace = 0)
 {
@@ -41,7 +41,7 @@ std::string PlayCarelessScript(PlayerSandbox& sandbox, const std::string& script
     }
     EXPECT_TRUE(AddAssemblies(sandbox));
     const std::string logFile = sandbox.Root() + "/run.log";
-    if (addressSpace != 0)
+    if (addressSpace != 0 && !IsBuiltWithAddressSanitizer())
         run = sandbox.Run({ "/usr/bin/prlimit", "--as=" + std::to_string(addressSpace), "--", sandbox.AppFolder() + "/NerinPlayer", "-batchmode",
                             "-logfile", logFile },
                           guardSeconds);

@@ -30,6 +30,9 @@ size_t PeakResidentBytes(pid_t pid)
 
 TEST(InflatedDownload, AGzipTransferCodingStopsAtTheDecompressionBudgetWithAnErrorNamingTheURL)
 {
+    // The budget follows from the address-space limit; WWWTest checks it with a budget of its own.
+    if (IsBuiltWithAddressSanitizer())
+        GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
     downloadtest::NoProxyEnvironment noProxy;
     downloadtest::LoopbackServer server;
     ASSERT_TRUE(server.IsRunning());
