@@ -137,6 +137,12 @@ namespace NerinEngine
         public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsPlaying(string name);
         public AnimationState this[string name] { get { return GetState(name); } }
+        // The clip of the state of that name, or null.
+        public AnimationClip GetClip(string name)
+        {
+            AnimationState state = GetState(name);
+            return state != null ? state.clip : null;
+        }
         public bool Play() { return PlayDefaultAnimation(PlayMode.StopSameLayer); }
         public bool Play(PlayMode mode) { return PlayDefaultAnimation(mode); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool Play(string animation, PlayMode mode);

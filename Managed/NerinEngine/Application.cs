@@ -7,6 +7,15 @@ namespace NerinEngine
     public enum ThreadPriority { Low = 0, BelowNormal = 1, Normal = 2, High = 4 }
     public enum NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 }
     public enum UserAuthorization { WebCam = 1, Microphone = 2 }
+    // The user's language, as Application.systemLanguage reports it.
+    public enum SystemLanguage
+    {
+        Afrikaans = 0, Arabic = 1, Basque = 2, Belarusian = 3, Bulgarian = 4, Catalan = 5, Chinese = 6, Czech = 7, Danish = 8,
+        Dutch = 9, English = 10, Estonian = 11, Faroese = 12, Finnish = 13, French = 14, German = 15, Greek = 16, Hebrew = 17,
+        Hungarian = 18, Icelandic = 19, Indonesian = 20, Italian = 21, Japanese = 22, Korean = 23, Latvian = 24, Lithuanian = 25,
+        Norwegian = 26, Polish = 27, Portuguese = 28, Romanian = 29, Russian = 30, SerboCroatian = 31, Slovak = 32, Slovenian = 33,
+        Spanish = 34, Swedish = 35, Thai = 36, Turkish = 37, Ukrainian = 38, Vietnamese = 39, Unknown = 40
+    }
 
     public sealed partial class Application
     {
@@ -80,7 +89,7 @@ namespace NerinEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public static extern int systemLanguage { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern SystemLanguage systemLanguage { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetLogCallbackDefined(bool defined, bool threaded);
 

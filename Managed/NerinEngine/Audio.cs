@@ -4,6 +4,8 @@ using System.Runtime.CompilerServices;
 namespace NerinEngine
 {
     public enum AudioSpeakerMode { Raw = 0, Mono = 1, Stereo = 2, Quad = 3, Surround = 4, Mode5point1 = 5, Mode7point1 = 6, Prologic = 7 }
+    // The format of a download's sound (WWW.GetAudioClip): UNKNOWN finds it from the first bytes.
+    public enum AudioType { UNKNOWN = 0, ACC = 1, AIFF = 2, IT = 10, MOD = 12, MPEG = 13, OGGVORBIS = 14, S3M = 17, WAV = 20, XM = 21, XMA = 22, VAG = 23 }
     public enum FFTWindow { Rectangular = 0, Triangle = 1, Hamming = 2, Hanning = 3, Blackman = 4, BlackmanHarris = 5 }
     public enum AudioRolloffMode { Logarithmic = 0, Linear = 1, Custom = 2 }
     public enum AudioVelocityUpdateMode { Auto = 0, Fixed = 1, Dynamic = 2 }

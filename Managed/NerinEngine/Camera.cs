@@ -29,6 +29,7 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float get_orthographicSize(Camera self);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_orthographicSize(Camera self, float value);
         public bool orthographic { get { EnsureEngineObject(); return get_orthographic(this); } set { set_orthographic(this, value); } }
+        public bool isOrthoGraphic { get { return orthographic; } set { orthographic = value; } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool get_orthographic(Camera self);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void set_orthographic(Camera self, bool value);
         public TransparencySortMode transparencySortMode { get { EnsureEngineObject(); return get_transparencySortMode(this); } set { set_transparencySortMode(this, value); } }

@@ -85,6 +85,9 @@ namespace NerinEngine
         public bool control { get { return (modifiers & EventModifiers.Control) != 0; } }
         public bool alt { get { return (modifiers & EventModifiers.Alt) != 0; } }
         public bool command { get { return (modifiers & EventModifiers.Command) != 0; } }
+        public bool capsLock { get { return (modifiers & EventModifiers.CapsLock) != 0; } }
+        public bool numeric { get { return (modifiers & EventModifiers.Numeric) != 0; } }
+        public bool functionKey { get { return (modifiers & EventModifiers.FunctionKey) != 0; } }
         public bool isKey { get { EventType t = type; return t == EventType.KeyDown || t == EventType.KeyUp; } }
         public bool isMouse { get { EventType t = type; return t == EventType.MouseMove || t == EventType.MouseDown || t == EventType.MouseUp || t == EventType.MouseDrag; } }
 

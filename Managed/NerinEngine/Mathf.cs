@@ -123,6 +123,16 @@ namespace NerinEngine
             t = -2F * t * t * t + 3F * t * t;
             return to * t + from * (1F - t);
         }
+        // The magnitude of value (up to absmax) raised to the power gamma, with value's sign.
+        public static float Gamma(float value, float absmax, float gamma)
+        {
+            bool negative = value < 0F;
+            float magnitude = Abs(value);
+            if (magnitude > absmax)
+                return negative ? -magnitude : magnitude;
+            float result = Pow(magnitude / absmax, gamma) * absmax;
+            return negative ? -result : result;
+        }
         // Wraps t into [0, length).
         public static float Repeat(float t, float length) { return t - Floor(t / length) * length; }
         // Goes up and down between 0 and length.

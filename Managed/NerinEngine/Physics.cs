@@ -49,6 +49,9 @@ namespace NerinEngine
         public const int kIgnoreRaycastLayer = 1 << 2;
         public const int kDefaultRaycastLayers = ~kIgnoreRaycastLayer;
         public const int kAllLayers = ~0;
+        public const int IgnoreRaycastLayer = kIgnoreRaycastLayer;
+        public const int DefaultRaycastLayers = kDefaultRaycastLayers;
+        public const int AllLayers = kAllLayers;
 
         public static Vector3 gravity { get { Vector3 v; INTERNAL_get_gravity(out v); return v; } set { INTERNAL_set_gravity(ref value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_gravity(out Vector3 value);

@@ -35,6 +35,9 @@ namespace NerinEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsInvoking(string methodName);
 
+        // Logs the message, as Debug.Log does.
+        public static void print(object message) { Debug.Log(message); }
+
         public Coroutine StartCoroutine(IEnumerator routine) { return StartCoroutine_Auto(routine); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -153,6 +153,8 @@ namespace NerinEngine
         public AudioClip audioClip { get { return GetAudioClip(true); } }
         public AudioClip GetAudioClip(bool threeD) { return GetAudioClip(threeD, false); }
         public AudioClip GetAudioClip(bool threeD, bool stream) { return GetAudioClip(threeD, stream, 0); }
+        // With the download's format given instead of found from its first bytes.
+        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType) { return GetAudioClip(threeD, stream, (int)audioType); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern AudioClip GetAudioClip(bool threeD, bool stream, int audioType);

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Interfaces/IAudioScripting.h"
 #include "Runtime/Interfaces/IMovieAudio.h"
 #include "Runtime/Modules/EngineModule.h"
@@ -52,6 +53,23 @@ namespace
 
     class AudioScriptFilters : public IAudioScriptFilters
     {
+        // A script added at run time gets its class after the game object's listener or source heard
+        // of the new component: the unit made once the script is enabled joins their chains here, in
+        // component order as the component-added message would have put it.
+        static void ConnectNewUnit(Object& behaviour)
+        {
+            auto* component = dynamic_cast<Nerin::Component*>(&behaviour);
+            Nerin::GameObject* go = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+            for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+            {
+                Nerin::Component& other = go->GetComponentAtIndex(i);
+                if (other.GetClassID() == ClassID(AudioListener))
+                    static_cast<AudioListener&>(other).ApplyFilters();
+                else if (other.GetClassID() == ClassID(AudioSource))
+                    static_cast<AudioSource&>(other).ApplyFilters();
+            }
+        }
+
     public:
         void SetScriptFilterEnabled(Object& behaviour, bool enabled) override
         {
@@ -59,7 +77,11 @@ namespace
             if (manager == nullptr)
                 return;
             if (enabled)
-                manager->GetOrCreateScriptDSP(behaviour);
+            {
+                const bool hadUnit = bool(manager->GetScriptDSP(behaviour));
+                if (manager->GetOrCreateScriptDSP(behaviour) && !hadUnit)
+                    ConnectNewUnit(behaviour);
+            }
             else if (AudioCustomFilter* filter = manager->GetScriptFilter(behaviour))
                 filter->SetEnabled(false);
         }

@@ -57,6 +57,7 @@ enum AudioKitResult : int
     kAudioKitErrMemory = 43,
     kAudioKitErrNotReady = 54,
     kAudioKitErrOutputInit = 60,
+    kAudioKitErrRecord = 71,
     kAudioKitErrUnsupported = 75,
 };
 // A text of our own for every code; "Unknown error." for others.

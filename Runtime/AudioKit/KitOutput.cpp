@@ -262,15 +262,12 @@ namespace
 
 std::unique_ptr<KitCapture> OpenSdlCapture(int device, int sampleRate, int channels, KitCaptureSink sink, int* result)
 {
-    *result = kAudioKitErrOutputInit;
+    *result = kAudioKitErrRecord;
     if (!StartSdlAudio())
         return nullptr;
     const char* name = SDL_GetAudioDeviceName(device, 1);
     if (name == nullptr)
-    {
-        *result = kAudioKitErrInvalidParam;
         return nullptr;
-    }
     auto capture = std::make_unique<SdlCapture>(channels, std::move(sink));
     SDL_AudioSpec want{};
     want.freq = sampleRate;

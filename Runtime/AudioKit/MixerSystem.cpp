@@ -449,6 +449,7 @@ const char* AudioKitErrorString(int result)
         case kAudioKitErrMemory: return "The audio system ran out of memory.";
         case kAudioKitErrNotReady: return "The sound data has not arrived yet.";
         case kAudioKitErrOutputInit: return "The audio output could not be opened.";
+        case kAudioKitErrRecord: return "The recording device is missing or could not be opened.";
         case kAudioKitErrUnsupported: return "This kind of sound is not supported on this platform.";
         default: return "Unknown error.";
     }

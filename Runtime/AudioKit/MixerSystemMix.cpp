@@ -235,6 +235,9 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
         if (m_Channels.Get(id) != &c)
             return false; // the rolloff callback stopped it
     }
+    // The channel's own signal (its volume, distance and cone) is what its wave data reads; the groups'
+    // volumes on the way to the output, the global volume among them, apply to the mix only.
+    const float channelGain = gain;
     float routeVolume = 0.0F;
     float* target = RouteFrom(c.group, &routeVolume);
     gain *= routeVolume;
@@ -256,14 +259,14 @@ bool MixerSystem::MixChannel(int slot, ChannelSlot& c, int frames, bool anyRever
     {
         if (send == 0.0F)
         {
-            MixInPlace(slot, c, step, made, gain, gain != 0.0F ? scaled : nullptr, outs, target + size_t(first) * size_t(outs));
+            MixInPlace(slot, c, step, made, channelGain, gain != 0.0F ? scaled : nullptr, outs, target + size_t(first) * size_t(outs));
             return ended;
         }
-        voice = RenderInPlace(slot, c, step, made, gain);
+        voice = RenderInPlace(slot, c, step, made, channelGain);
     }
     else
     {
-        RecordFrames(m_ChannelHistory[size_t(slot)], c.historyWritten, voice, made, ins, gain);
+        RecordFrames(m_ChannelHistory[size_t(slot)], c.historyWritten, voice, made, ins, channelGain);
         c.historyWritten += uint64_t(made);
     }
     if (gain == 0.0F)

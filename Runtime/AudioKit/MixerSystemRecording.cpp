@@ -31,7 +31,7 @@ int MixerSystem::GetRecordDriverInfo(int id, char* name, int nameLength)
 int MixerSystem::GetRecordDriverCaps(int id, uint32_t* caps, int* minFrequency, int* maxFrequency)
 {
     if (id < 0 || id >= CountSdlCaptureDevices())
-        return Fail(kAudioKitErrInvalidParam, "GetRecordDriverCaps");
+        return Fail(kAudioKitErrRecord, "GetRecordDriverCaps");
     if (caps != nullptr)
         *caps = kAudioKitCapsOutputFormatPcm16;
     if (minFrequency != nullptr)
@@ -44,7 +44,7 @@ int MixerSystem::GetRecordDriverCaps(int id, uint32_t* caps, int* minFrequency, 
 int MixerSystem::RecordStart(int id, AudioKitSound sound, bool loop)
 {
     if (id < 0 || id >= CountSdlCaptureDevices())
-        return Fail(kAudioKitErrInvalidParam, "RecordStart");
+        return Fail(kAudioKitErrRecord, "RecordStart");
     RecordStop(id);
     auto recording = std::make_shared<Recording>();
     {

@@ -18,7 +18,7 @@
 
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Camera/CullingParameters.h"
-#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

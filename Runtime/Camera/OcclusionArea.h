@@ -27,8 +27,11 @@ public:
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center) { m_Center = center; }
     int GetTargetResolution() const { return m_TargetResolution; }
+    void SetTargetResolution(int resolution) { m_TargetResolution = resolution; }
     bool IsViewVolume() const { return m_IsViewVolume; }
+    void SetIsViewVolume(bool is) { m_IsViewVolume = is; }
     bool IsTargetVolume() const { return m_IsTargetVolume; }
+    void SetIsTargetVolume(bool is) { m_IsTargetVolume = is; }
 
     static void InitializeClass();
 

@@ -31,7 +31,9 @@ public:
     bool GetIsOpen() const { return m_Open; }
 
     const Vector3f& GetCenter() const { return m_Center; }
+    void SetCenter(const Vector3f& center) { m_Center = center; }
     const Vector3f& GetSize() const { return m_Size; }
+    void SetSize(const Vector3f& size) { m_Size = size; }
 
 private:
     void UpdateGate(bool open);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 NERIN_IMPLEMENT_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(SceneSettings)
@@ -72,8 +73,7 @@ void SceneSettings::SetPVSData(const std::vector<int>& renderers, const std::vec
     for (int id : portals)
         m_PVSPortalsArray.push_back(PPtr<PortalName>(id));
     CacheInstanceIDs();
-    if (bytes != nullptr && byteCount > 0)
-        m_OcclusionData = GetOcclusionKit().LoadFromBuffer(bytes, byteCount);
+    LoadOcclusionData(bytes, byteCount);
 }
 
 void SceneSettings::Cleanup()
@@ -93,9 +93,19 @@ void SceneSettings::FreeOcclusionData()
     Cleanup();
 }
 
-void SceneSettings::LoadOcclusionData(const std::vector<uint8_t>& bytes)
+void SceneSettings::LoadOcclusionData(const uint8_t* bytes, size_t byteCount)
 {
-    m_OcclusionData = bytes.empty() ? nullptr : GetOcclusionKit().LoadFromBuffer(bytes.data(), bytes.size());
+    m_OcclusionData = nullptr;
+    if (bytes == nullptr || byteCount == 0)
+        return;
+    std::string whyRefused;
+    m_OcclusionData = GetOcclusionKit().LoadFromBuffer(bytes, byteCount, whyRefused);
+    // A damaged block is the level's own fault: say so once, and cull by the frustum alone.
+    if (m_OcclusionData == nullptr)
+        ErrorStringObject("The level's occlusion data (" + std::to_string(byteCount) + " bytes) is refused: " +
+                              (whyRefused.empty() ? std::string("the occlusion kit cannot read it") : whyRefused) +
+                              ". The level is culled by the cameras' frustums alone.",
+                          this);
 }
 
 void SceneSettings::WriteOcclusionImage(std::vector<uint8_t>& bytes) const

@@ -13,7 +13,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/OcclusionKit/OcclusionKit.h"
 
 class SceneSettings : public LevelGameManager
 {
@@ -50,7 +50,8 @@ public:
 private:
     // Drops the scene's binding when it uses this manager's data, then frees the data.
     void FreeOcclusionData();
-    void LoadOcclusionData(const std::vector<uint8_t>& bytes);
+    // Loads the bytes into the kit; a block the kit refuses is logged against this manager.
+    void LoadOcclusionData(const uint8_t* bytes, size_t byteCount);
     void WriteOcclusionImage(std::vector<uint8_t>& bytes) const;
     void CacheInstanceIDs();
 
@@ -76,7 +77,7 @@ void SceneSettings::Transfer(TransferFunction& transfer)
         transfer.Transfer(bytes, "m_PVSData");
         transfer.Align();
         FreeOcclusionData();
-        LoadOcclusionData(bytes);
+        LoadOcclusionData(bytes.data(), bytes.size());
     }
     else if constexpr (!TransferFunction::IsRemapPPtrTransfer())
     {

@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipSampling.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
 #include "Runtime/ExportGenerated/BindingTable.h"
 #include "Runtime/ExportGenerated/GameObjectBindingSupport.h"
 #include "Runtime/ExportGenerated/NerinEngineGameObject.bindings.h"
-#include "Runtime/ExportGenerated/ScriptCallSite.h"
 #include "Runtime/Filters/Misc/Primitives.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -270,17 +271,13 @@ static void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self,
     ConnectScriptingWrapperToObject(self, go);
 }
 
-// The clip is required and resolved first; sampling needs the animation subsystem, which this player
-// build does not have yet, so a resolved call samples nothing.
-// Animation clips are not part of this build: nothing is sampled, and the call says so once per calling
-// script line.
-static void GameObject_CUSTOM_SampleAnimation(ScriptingObjectPtr self, ScriptingObjectPtr clip, float)
+// The clip is resolved first, then `this`; the clip's values at the time, wrapped by its own wrap mode,
+// go into the hierarchy at once.
+static void GameObject_CUSTOM_SampleAnimation(ScriptingObjectPtr self, ScriptingObjectPtr clip, float time)
 {
-    ResolveBindingObjectOrRaise<Object>(clip);
+    AnimationClip& animation = ResolveBindingObjectOrRaise<AnimationClip>(clip);
     Nerin::GameObject& go = Self(self);
-    LogOncePerScriptCallSite("GameObject.SampleAnimation is not part of this build (there is no animation yet); "
-                             "the game object is left as it is.",
-                             kError, go.GetInstanceID());
+    SampleAnimation(go, animation, time, animation.GetWrapMode());
 }
 
 static void GameObject_CUSTOM_PlayAnimation(ScriptingObjectPtr, ScriptingObjectPtr)

@@ -48,8 +48,8 @@ struct ComponentMatch
         if (componentClassID != ClassID(RiduRerereviz))
             return false;
         RiduRerereviz* behaviour = static_cast<RiduRerereviz*>(go.GetComponentPtrAtIndex(index));
-        MonoClass* klass = behaviour ? behaviour->GetClass() : nullptr;
-        return klass != nullptr && mono_class_is_subclass_of(klass, scriptClass, false);
+        // An interface counts: a pool asks for every component that implements its interface.
+        return behaviour != nullptr && scripting_class_is_subclass_of(behaviour->GetClass(), scriptClass);
     }
 };
 

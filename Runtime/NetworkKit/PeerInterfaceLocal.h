@@ -81,6 +81,8 @@ const size_t kSparePackets = 1024;
 const size_t kMaxSparePacketBytes = 1024;
 // Caller messages handed to ENet in one service round.
 const size_t kMessagesPerRound = 256;
+// The service thread's wait while nothing is connected or connecting (see Impl::sleepMs).
+const int kIdleWaitMs = 100;
 // Dropped messages: at most this many lines in full per interval, the others summed up in one.
 const uint64_t kDropLogIntervalMs = 5000;
 const size_t kDropLinesPerInterval = 16;
@@ -208,7 +210,9 @@ struct PeerInterface::Impl
     Thread thread;
     // The service thread waits on the socket and on wakeFd, at most sleepMs: a datagram (data or an
     // acknowledgement) is serviced as it arrives, and the first message queued since the thread last
-    // woke (wakePending clear) wakes it at once, so a send never waits for the sleep to end.
+    // woke (wakePending clear) wakes it at once, so a send never waits for the sleep to end. With no
+    // connection in any state and no plugin nothing falls due between datagrams and wakes, and the
+    // thread waits kIdleWaitMs: an idle server does not wake a thousand times a second.
     int socketFd = -1;
     int wakeFd = -1;
     std::atomic<bool> wakePending { false };
@@ -354,8 +358,11 @@ struct PeerInterface::Impl
     void Service(enet_uint32 waitMs);
     // After queueing outgoing data, from the caller's thread.
     void Wake();
-    // Until a datagram arrives, Wake is called or the sleep passes.
-    void WaitForTraffic();
+    // No connection in any state (ENet's own handshakes included) and no plugin: nothing falls due
+    // between datagrams and wakes. The mutex is held.
+    bool IsIdle() const;
+    // Until a datagram arrives, Wake is called or the wait passes.
+    void WaitForTraffic(int waitMs);
     static void* ThreadMain(void* user);
     bool SendTo(const uint8_t* data, size_t length, PacketReliability reliability, const SystemAddress& target,
                 bool broadcast);

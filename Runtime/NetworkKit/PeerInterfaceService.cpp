@@ -352,10 +352,20 @@ void PeerInterface::Impl::Wake()
     }
 }
 
-void PeerInterface::Impl::WaitForTraffic()
+bool PeerInterface::Impl::IsIdle() const
+{
+    if (!remotes.empty() || hasPlugins.load())
+        return false;
+    for (size_t i = 0; host && i < host->peerCount; ++i)
+        if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
+            return false;
+    return true;
+}
+
+void PeerInterface::Impl::WaitForTraffic(int waitMs)
 {
     pollfd waits[2] = { { socketFd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
-    if (poll(waits, 2, std::max(sleepMs, 1)) > 0 && (waits[1].revents & POLLIN))
+    if (poll(waits, 2, std::max(waitMs, 1)) > 0 && (waits[1].revents & POLLIN))
     {
         uint64_t count;
         (void)!read(wakeFd, &count, sizeof count);
@@ -369,14 +379,15 @@ void* PeerInterface::Impl::ThreadMain(void* user)
     {
         // Cleared before the round: a message queued after this point wakes the next wait.
         self->wakePending.store(false);
-        bool more = false;
+        bool more = false, idle = false;
         {
             Mutex::AutoLock lock(self->mutex);
             self->Service(0);
             more = self->HasMoreToSend();
+            idle = self->IsIdle();
         }
         if (!more)
-            self->WaitForTraffic();
+            self->WaitForTraffic(idle ? kIdleWaitMs : self->sleepMs);
     }
     return nullptr;
 }

@@ -44,6 +44,8 @@ namespace
     PlayerFrameStats gFrameStats = {};
     // The present mode of the frame being run, for the present steps.
     int s_FramePresentMode = 0;
+    // Whether the frame being run is a batch-mode one: nothing is presented, so no vertical sync paces it.
+    bool s_FrameIsBatchMode = false;
 
     const int kMaximumFrameRate = 1000;
     const int kDefaultRefreshRate = 60;
@@ -295,6 +297,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     if (!batchMode)
         Run(PlayerLoopAction::ProcessMouseInWindow);
     s_FramePresentMode = QueryPresentMode();
+    s_FrameIsBatchMode = batchMode;
     const bool playing = IsWorldPlaying();
     if (!batchMode)
         Run(PlayerLoopAction::PresentBeforeUpdate);
@@ -555,7 +558,11 @@ void PlayerUpdateTime()
     TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
-    float rate = ComputePacingRate(GetWantedVSyncCount(), GetMaxSupportedVSyncCount(), QueryRefreshRate(), gTargetFrameRate);
+    // A batch-mode frame presents nothing for the display to wait on: it sleeps out the rate the vertical
+    // sync would give, or the target frame rate, as the window's timer does, so that a dedicated server
+    // idles instead of spinning.
+    const int maxSupported = s_FrameIsBatchMode ? 0 : GetMaxSupportedVSyncCount();
+    float rate = ComputePacingRate(GetWantedVSyncCount(), maxSupported, QueryRefreshRate(), gTargetFrameRate);
     if (rate > 0.0f)
         time->Sync(rate);
     time->WaitForSmallestStep();

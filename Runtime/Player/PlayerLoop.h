@@ -67,6 +67,8 @@ bool SwitchToBatchmode();
 // Re-applies the quality settings and switches to the resolution stored in the player preferences
 // (the player settings' defaults where none is stored); false when the switch fails.
 bool SwitchToStandaloneDefaultSettings();
+// Paces the frame, then advances time: TimeManager::Sync unless the display's vertical sync paces it,
+// which never holds for a batch-mode frame (nothing is presented).
 void PlayerUpdateTime();
 void PresentBeforeUpdate(int presentMode);
 void PresentAfterDraw(int presentMode);

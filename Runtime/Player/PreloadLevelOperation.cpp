@@ -4,9 +4,12 @@
 #include "Runtime/Interfaces/IProceduralLevelLoading.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -74,6 +77,19 @@ void PreloadLevelOperation::Perform()
         return;
     }
     PersistentManager& pm = *persistentManager;
+    if (!m_LevelPath.empty())
+    {
+        // A level whose file cannot be opened (the persistent manager says why) loads nothing: the
+        // current world must not be replaced by an empty one.
+        pm.Lock();
+        m_LevelFileUnreadable = pm.GetSerializedFileInternal(m_LevelPath) == nullptr;
+        pm.Unlock();
+        if (m_LevelFileUnreadable)
+        {
+            SetProgress(kMaxReadProgress);
+            return;
+        }
+    }
     IProceduralLevelLoading* procedural = GetIProceduralLevelLoading();
     if (procedural != nullptr)
         procedural->IncrementLevelLoadCount();
@@ -149,6 +165,13 @@ void PreloadLevelOperation::IntegrateMainThread()
     {
         if (PersistentManager* pm = GetPersistentManagerPtr())
             pm->IntegrateAllThreadedObjects();
+    }
+    else if (m_LevelFileUnreadable)
+    {
+        const BuildSettings* build = GetBuildSettingsPtr();
+        const std::string name = build != nullptr && m_LevelIndex >= 0 ? build->GetLevelName(m_LevelIndex) : m_LevelPath;
+        ErrorString(Format("Level '%s' (%d) couldn't be loaded because its file '%s' cannot be read; the loaded level stays.", name.c_str(),
+                           m_LevelIndex, m_LevelPath.c_str()));
     }
     else
     {

@@ -70,6 +70,8 @@ private:
     bool m_MustCompleteNextFrame;
     AwakeFromLoadQueue m_AwakeQueue;
     std::vector<int32_t> m_SelectedLocalIDs;
+    // The level's file could not be opened (a damaged header): nothing is loaded and the world stays.
+    bool m_LevelFileUnreadable = false;
 };
 
 class UnloadUnusedAssetsOperation : public PreloadManagerOperation

@@ -253,7 +253,13 @@ bool PlayerLoadFirstLevel()
     const bool loaded = !operation->WasAbandoned();
     operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
+    {
+        // A capture frame rate set by a script's Awake holds from the first frame, so that a recording
+        // started there runs on the capture clock throughout.
+        const int captureFramerate = time->GetCaptureFramerate();
         time->ResetTime();
+        time->SetCaptureFramerate(captureFramerate);
+    }
     return loaded;
 }
 

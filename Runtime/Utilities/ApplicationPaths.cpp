@@ -125,5 +125,7 @@ std::string GetStreamingAssetsPath()
 
 std::string GetAppDataPath()
 {
-    return AppendPathName(GetApplicationPath(), "Contents");
+    // The folder that holds the game's levels, its "Managed" folder and "StreamingAssets": what a script
+    // reads files of the game beside.
+    return GetDataFolder();
 }

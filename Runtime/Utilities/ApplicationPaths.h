@@ -1,6 +1,6 @@
 #pragma once
 // The well-known folders of a game: per-application persistent data and temporary cache folders (created
-// on demand), the streaming-assets folder inside the data folder and the application's "Contents" folder.
+// on demand), the data folder and the streaming-assets folder inside it.
 // The player settings and the data folder come from the installed IPlayerInfo; without one the names are
 // empty. Callable from any thread; concurrent creation of one folder is harmless.
 
@@ -21,4 +21,5 @@ void ConvertToLegalPathNameBroken(std::string& name);
 void ConvertToLegalPathNameCorrectly(std::string& name);
 
 std::string GetStreamingAssetsPath();
+// The data folder (the one holding "mainData"); empty when none was found.
 std::string GetAppDataPath();

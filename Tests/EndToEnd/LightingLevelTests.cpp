@@ -3,7 +3,8 @@
 // lighting_check.py against its ray caster: a yard lit by the sun with hard shadows and by a lamp, drawn
 // on the forward and on the deferred-lighting path, on the render thread and with the device called
 // directly, the deferred yard equal to the forward one within two levels; a box face the sun or a spot
-// light meets at 75 degrees, lit all over (no shadow acne), and 2,000 turned cubes whose lit sides are lit;
+// light meets at 75 degrees, lit all over (no shadow acne), and 2,000 turned cubes whose lit sides are lit
+// and whose shadows fall on the ground in every cascade, on both paths;
 // a level whose renderers show their lightmaps on the vertex-lit, forward and deferred paths.
 #include <gtest/gtest.h>
 
@@ -137,11 +138,16 @@ TEST_F(LightingLevel, AFaceASpotLightMeetsAt75DegreesShowsNoShadowOfItsOwn)
     }
 }
 
-TEST_F(LightingLevel, TwoThousandTurnedCubesAreLitOnTheirLitSides)
+// Out to where the shadows fade, through both cascades of the quality level.
+TEST_F(LightingLevel, TwoThousandTurnedCubesAreLitOnTheirLitSidesAndShadowedInEveryCascade)
 {
-    const std::string shot = Play({"cubes"}, "cubes.scene");
-    ASSERT_FALSE(shot.empty());
-    Check({"check-cubes", shot});
+    for (const char* path : {"1", "2"})
+    {
+        SCOPED_TRACE(path);
+        const std::string shot = Play({"cubes", path}, "cubes.scene");
+        ASSERT_FALSE(shot.empty());
+        Check({"check-cubes", shot});
+    }
 }
 
 TEST_F(LightingLevel, LightmappedRenderersShowTheirMapsOnEveryRenderingPath)

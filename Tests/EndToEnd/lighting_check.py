@@ -16,18 +16,19 @@
   lighting_check.py lightmap <folder> <path>   a level without lights whose ground and two boxes show their
                                                lightmaps (by index and scale-offset) and a third box does not
   lighting_check.py check-lightmap <png>       each object against twice its lightmap's colour (or the ambient)
-  lighting_check.py cubes <folder>             2,000 cubes, each turned about y, under the sun with hard
+  lighting_check.py cubes <folder> [<path>]    2,000 cubes, each turned about y, under the sun with hard
                                                shadows
-  lighting_check.py check-cubes <png>          the cubes' faces and the ground within the first shadow cascade
-                                               against the ray caster
+  lighting_check.py check-cubes <png>          the cubes' faces and the ground, out to where the shadows fade
+                                               (every shadow cascade), against the ray caster
 
 The ray caster follows every sampled pixel's camera ray to the nearest box face or the ground, and from
 there a ray towards the sun (or the spot light) that finds whether a box blocks it. The expected colour is
-the default Diffuse's: albedo x (ambient + 2 x colour x intensity x max(0, n.l) x shadow) for the sun, and
-the point light adds albedo x 2 x colour x intensity x max(0, n.l) x the engine's attenuation curve. Pixels
-whose neighbours within 1.5 pixels see another surface, surface points whose shadow changes within a few
-centimetres, the ground within 12 cm of a box's foot and faces the light meets beyond 80 degrees are not
-sampled: there the raster and the shadow map's texels decide.
+the default Diffuse's: albedo x (ambient + 2 x colour x intensity x max(0, n.l) x shadow) for the sun, the
+shadow fading out towards the edge of the shadow range, and the point light adds albedo x 2 x colour x
+intensity x max(0, n.l) x the engine's attenuation curve. Pixels whose neighbours within 1.5 pixels see
+another surface, surface points whose shadow changes within a few centimetres (further away, where the
+shadow map's texels grow, a little more), the ground within 12 cm of a box's foot and faces the light
+meets beyond 80 degrees are not sampled: there the raster and the shadow map's texels decide.
 """
 
 import math
@@ -49,6 +50,11 @@ SUN_PITCH, SUN_YAW = rc.SHADOW_LIGHT_PITCH, rc.SHADOW_LIGHT_YAW
 SUN_COLOR, SUN_INTENSITY, SHADOW_STRENGTH = rc.SHADOW_LIGHT, rc.SHADOW_INTENSITY, rc.SHADOW_STRENGTH
 GROUND, BOX = rc.SHADOW_GROUND, rc.SHADOW_BOX
 TOLERANCE = rc.TOLERANCE
+# The default quality level's shadow distance and its stable fit: the shadows reach as far as a sphere
+# ahead of the camera that ends at the shadow distance on the view axis, and fade out over the sphere's
+# last fifth of the distance.
+SHADOW_DISTANCE = 40.0
+SHADOW_SPHERE_OFFSET = 0.4 * (1.0 - FOV / 180.0)
 
 # The yard's lamp, to the left of the box and in front of it.
 LAMP = np.array([-2.5, 1.2, -1.0])
@@ -170,8 +176,8 @@ def acne_text(light, shadows, path):
     return "\n".join(lines) + "\n"
 
 
-def cubes_text():
-    lines = header() + sun_lines(1)
+def cubes_text(path=None):
+    lines = header(path) + sun_lines(1)
     for k, box in enumerate(cubes_layout()):
         yaw = math.degrees(math.atan2(box.rotation[0, 2], box.rotation[0, 0]))
         lines += box_lines("Cube%d" % k, box, yaw)
@@ -337,6 +343,15 @@ def attenuation(ratio):
     return np.vectorize(rc.attenuation_curve)(ratio)
 
 
+def shadow_fade(points):
+    """How far the sun's shadow has faded at surface points: 0 within the shadow sphere's radius less a
+    fifth of the shadow distance, 1 from its radius on."""
+    center = CAMERA_POSITION + rc.camera_basis()[2] * SHADOW_SPHERE_OFFSET * SHADOW_DISTANCE
+    radius = (1.0 - SHADOW_SPHERE_OFFSET) * SHADOW_DISTANCE
+    distance = np.linalg.norm(points - center[None, :], axis=1)
+    return np.clip((distance - (radius - 0.2 * SHADOW_DISTANCE)) / (0.2 * SHADOW_DISTANCE), 0.0, 1.0)
+
+
 def expected_colors(points, normals, ids, boxes, lamp=True):
     """The default Diffuse's colour at surface points, with the sun's shadow from the boxes."""
     sun = -sun_forward()
@@ -347,7 +362,8 @@ def expected_colors(points, normals, ids, boxes, lamp=True):
     if lit.any():
         origins = points[lit] + normals[lit] * 1e-4
         blocked = intersect(origins, np.repeat(sun[None, :], lit.sum(), axis=0), boxes, max_t=1e9, frame=sun_frame())[1] >= 1
-        shadow[np.where(lit)[0][blocked]] = 1.0 - SHADOW_STRENGTH
+        shaded = np.where(lit)[0][blocked]
+        shadow[shaded] = np.minimum(1.0, 1.0 - SHADOW_STRENGTH + shadow_fade(points[shaded]))
     light = np.array(AMBIENT)[None, :] + 2.0 * SUN_INTENSITY * np.array(SUN_COLOR)[None, :] * (ndl * shadow)[:, None]
     if lamp:
         to_lamp = LAMP[None, :] - points
@@ -357,9 +373,10 @@ def expected_colors(points, normals, ids, boxes, lamp=True):
     return np.minimum(1.0, albedo * light), shadow
 
 
-def shadow_is_settled(points, normals, boxes, towards, frame=None):
-    """True where moving the point a few centimetres along the surface does not change whether the ray
-    `towards(p)` (a direction, or a target point) is blocked."""
+def shadow_is_settled(points, normals, boxes, towards, frame=None, reach=0.06):
+    """True where moving the point a few centimetres (`reach`, one for all or one per point) along the
+    surface does not change whether the ray `towards(p)` (a direction, or a target point) is blocked."""
+    reach = np.broadcast_to(np.asarray(reach, dtype=float), (len(points),))[:, None]
     tangent_a = np.cross(normals, np.array([0.0, 1.0, 0.0]) + 1e-3)
     tangent_a /= np.linalg.norm(tangent_a, axis=1)[:, None]
     tangent_b = np.cross(normals, tangent_a)
@@ -368,7 +385,7 @@ def shadow_is_settled(points, normals, boxes, towards, frame=None):
         if isinstance(offset, np.ndarray):
             p = points
         else:
-            p = points + 0.06 * (tangent_a if abs(offset) == 1 else tangent_b) * np.sign(offset)
+            p = points + reach * (tangent_a if abs(offset) == 1 else tangent_b) * np.sign(offset)
         target, limit = towards(p)
         origins = p + normals * 1e-4
         results.append(intersect(origins, target, boxes, max_t=limit, frame=frame)[1] >= 1)
@@ -418,15 +435,17 @@ def surface_names(ids, shadow):
     return names
 
 
-def check_lit_frame(path, boxes, ground_half, lamp, step, minimum_counts, max_view_depth=None):
+def check_lit_frame(path, boxes, ground_half, lamp, step, minimum_counts, reach_per_depth=0.0):
+    """With reach_per_depth, a point's shadow must be settled over that many metres per metre of view
+    depth (at least the few centimetres of the near shadows): the far cascades' texels are larger."""
     image = rc.read_png(path)
     height, width = image.shape[:2]
     columns, rows, points, normals, ids = sample_frame(width, height, boxes, ground_half, step)
     sun = -sun_forward()
-    settled, _ = shadow_is_settled(points, normals, boxes, lambda p: (np.repeat(sun[None, :], len(p), axis=0), 1e9), sun_frame())
+    depth = (points - CAMERA_POSITION[None, :]) @ rc.camera_basis()[2]
+    settled, _ = shadow_is_settled(points, normals, boxes, lambda p: (np.repeat(sun[None, :], len(p), axis=0), 1e9), sun_frame(),
+                                   np.maximum(0.06, reach_per_depth * depth))
     keep = settled
-    if max_view_depth is not None:
-        keep &= (points - CAMERA_POSITION[None, :]) @ rc.camera_basis()[2] < max_view_depth
     # A face the light meets beyond 80 degrees is narrower than a texel of the map seen from the light.
     ndl = normals @ sun
     keep &= ~((ids > 0) & (ndl > 0.0) & (ndl < math.cos(math.radians(80.0))))
@@ -435,13 +454,14 @@ def check_lit_frame(path, boxes, ground_half, lamp, step, minimum_counts, max_vi
         ratio = d2 / LAMP_RANGE ** 2
         # Away from the fade's bend and the range's edge, where the attenuation texture's texels are coarse.
         keep &= ~((ratio > 0.55) & (ratio < 1.1))
-    columns, rows, points, normals, ids = columns[keep], rows[keep], points[keep], normals[keep], ids[keep]
+    columns, rows, points, normals, ids, depth = columns[keep], rows[keep], points[keep], normals[keep], ids[keep], depth[keep]
     expected, shadow = expected_colors(points, normals, ids, boxes, lamp)
     failures = compare(image, columns, rows, expected, surface_names(ids, shadow), TOLERANCE)
     counts = {
         "ground lit": int(np.sum((ids == 0) & (shadow == 1.0))),
         "ground in shadow": int(np.sum((ids == 0) & (shadow < 1.0))),
         "box faces lit": int(np.sum((ids > 0) & (shadow == 1.0) & (normals @ sun > 0))),
+        "ground in shadow beyond 20 m": int(np.sum((ids == 0) & (shadow < 1.0) & (depth > 20.0))),
     }
     print("%d points checked (%s), %d failures" % (len(ids), ", ".join("%s %d" % kv for kv in counts.items()), failures))
     for what, least in minimum_counts.items():
@@ -508,9 +528,9 @@ def check_spot(shadowed_path, unshadowed_path):
 
 
 def check_cubes(path):
-    # The quality level's first shadow cascade: with two over a shadow distance of 40 it ends near 13.
-    return check_lit_frame(path, cubes_layout(), 40.0, False, 2, {"ground lit": 1000, "ground in shadow": 300, "box faces lit": 3000},
-                           max_view_depth=11.0)
+    # Every cascade of the quality level's two, out to where the shadows have faded.
+    return check_lit_frame(path, cubes_layout(), 40.0, False, 2, {"ground lit": 1000, "ground in shadow": 300, "box faces lit": 3000,
+                                                                   "ground in shadow beyond 20 m": 200}, reach_per_depth=0.01)
 
 
 def check_close(first, second, levels):
@@ -544,8 +564,8 @@ def main():
         return 0
     if len(args) == 2 and args[0] == "check-lightmap":
         return check_lightmap(args[1])
-    if len(args) == 2 and args[0] == "cubes":
-        open(os.path.join(args[1], "cubes.scene"), "w").write(cubes_text())
+    if len(args) in (2, 3) and args[0] == "cubes":
+        open(os.path.join(args[1], "cubes.scene"), "w").write(cubes_text(int(args[2]) if len(args) == 3 else None))
         return 0
     if len(args) == 2 and args[0] == "check-yard":
         return check_yard(args[1])

@@ -48,6 +48,7 @@ int main(int argc, char** argv)
         return 1;
 
     DataFolderRun run;
+    run.SetDataFolder(argv[1]);
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i)
         status = run.TakeArgument(argc, argv, i);

@@ -1099,6 +1099,7 @@ uniform sampler2D _ShadowMapTexture;
 #endif
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
@@ -1140,7 +1141,7 @@ void main() {
 #endif
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
-  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
 }
@@ -1179,6 +1180,7 @@ uniform sampler2D _ShadowMapTexture;
 #endif
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
@@ -1220,7 +1222,7 @@ void main() {
 #endif
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
-  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
 }
@@ -1258,6 +1260,7 @@ uniform sampler2D _ShadowMapTexture;
 #endif
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
 uniform vec4 _Color;
 uniform vec4 _LightColor0;
@@ -1299,7 +1302,7 @@ void main() {
 #endif
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
-  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
 }
@@ -1712,6 +1715,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1723,7 +1727,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -1756,6 +1760,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1767,7 +1772,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -1800,6 +1805,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1815,7 +1821,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -1848,6 +1854,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
 varying vec4 worldPos;
@@ -1863,7 +1870,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }

@@ -172,6 +172,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
 varying vec4 worldPos;
@@ -183,7 +184,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -216,6 +217,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
 varying vec4 worldPos;
@@ -227,7 +229,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -260,6 +262,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
 varying vec4 worldPos;
@@ -275,7 +278,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -308,6 +311,7 @@ uniform vec4 nerin_ShadowSplitSpheres2;
 uniform vec4 nerin_ShadowSplitSpheres3;
 uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
 varying vec4 worldPos;
@@ -323,7 +327,7 @@ void main() {
                (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
   float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }

@@ -67,3 +67,29 @@ public class BenchQuitClock : RiduRerereviz
         Debug.Log("bench quit-unix-ms " + now.ToString("F3", System.Globalization.CultureInfo.InvariantCulture));
     }
 }
+
+// The GUI frame: 200 labels and 50 buttons, each with a text of its own, in a grid over the screen.
+public class BenchGUI : RiduRerereviz
+{
+    string[] m_Labels;
+    string[] m_Buttons;
+
+    void Start()
+    {
+        m_Labels = new string[200];
+        for (int i = 0; i < m_Labels.Length; ++i)
+            m_Labels[i] = "Label " + i;
+        m_Buttons = new string[50];
+        for (int i = 0; i < m_Buttons.Length; ++i)
+            m_Buttons[i] = "Button " + i;
+    }
+
+    void OnGUI()
+    {
+        for (int i = 0; i < m_Labels.Length; ++i)
+            GUI.Label(new Rect(10 + (i % 10) * 100, 10 + (i / 10) * 25, 95, 22), m_Labels[i]);
+        for (int i = 0; i < m_Buttons.Length; ++i)
+            if (GUI.Button(new Rect(10 + (i % 10) * 100, 530 + (i / 10) * 40, 95, 34), m_Buttons[i]))
+                Debug.Log("clicked " + i);
+    }
+}

@@ -9,7 +9,19 @@
 Every game's timer logs the milliseconds from exec to its first Update, times 1,000 frames and quits.
 Each game is played --runs times in batch mode; the medians are printed with the figures derived
 from them: the level load (objects minus empty, to the first frame), game objects loaded per second,
-and nanoseconds per script call (frame time with scripts minus without, per object).
+nanoseconds per script call (frame time with scripts minus without, per object) and the peak memory
+of the player process (its largest resident set, as the kernel counts it for the child).
+
+With --frames, four more games, in the same rounds:
+
+  animations  1,000 legacy Animation components, each playing a looping clip of its own that turns
+              the 20 bones below it (batch mode: the frame is the animation step and the loop)
+  cubes       2,000 cubes, each turned about y, on a ground under the sun, 1,024 x 768 in a window
+  shadows     the same with the sun's hard shadows
+  gui         200 labels and 50 buttons of the default skin, in a window
+
+The windowed games need $DISPLAY (an Xvfb server of 1,024 x 768 will do) and time --window-frames
+frames (60 by default) after their first.
 
 With --callgrind the counter and mover games are also played under valgrind's callgrind, counting
 only the instructions of the behaviours' update step, twice each: for --callgrind-frames frames (40 by
@@ -29,6 +41,7 @@ more builds, every game is played by every build in turn, run after run, so that
 builds come from the same stretch of the machine's load (before and after a change).
 """
 import argparse
+import math
 import os
 import shutil
 import statistics
@@ -39,12 +52,55 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "Tests", "EndToEnd"))
+import lighting_check as lc  # noqa: E402
 OBJECTS = 10000
+ANIMATIONS = 1000
+BONES = 20
+DIFFUSE = os.path.join(ROOT, "Runtime", "Shaders", "DefaultShaders", "Diffuse.shader")
+BATCH_GAMES = ["empty", "objects", "counters", "movers"]
+FRAME_BATCH_GAMES = ["animations"]
+WINDOWED_GAMES = ["cubes", "shadows", "gui"]
 # The global managers the sample game stores (class ID @ slot); the rest are made with defaults.
 MANAGERS = "129@1,13@2,78@3,116@6,30@7,5@8,141@12,47@13"
 
 
+def cubes_text(shadows):
+    """lighting_check.py's 2,000 turned cubes on the ground under its sun, seen by its camera."""
+    lines = ["gameobject Timer", "  script EndToEndBench.dll BenchTimer",
+             "gameobject Main Camera", "  position %g %g %g" % tuple(lc.CAMERA_POSITION), "  rotation %g 0 0" % lc.CAMERA_PITCH,
+             "  camera fov %g near 0.3 far 100 clear 2 background %g %g %g 1" % ((lc.FOV,) + lc.BACKGROUND)]
+    lines += lc.sun_lines(1 if shadows else 0)
+    for k, box in enumerate(lc.cubes_layout()):
+        yaw = math.degrees(math.atan2(box.rotation[0, 2], box.rotation[0, 0]))
+        lines += lc.box_lines("Cube%d" % k, box, yaw)
+    lines += lc.materials(ground_scale=8.0)
+    return "\n".join(lines) + "\n"
+
+
+def animations_text():
+    """1,000 rigs of 20 bones in a chain, each rig's clip (its own) turning every bone to and fro."""
+    lines = ["gameobject Timer", "  script EndToEndBench.dll BenchTimer"]
+    for r in range(ANIMATIONS):
+        rig = "Rig%d" % r
+        lines += ["gameobject " + rig, "  position %d 0 %d" % (r % 40, r // 40), "  animation Wave%d wrap 2" % r]
+        for b in range(BONES):
+            lines += ["  animationcurve rotation of %s_%d" % (rig, b), "  key 0 0 0 0",
+                      "  key 0.5 %g %g 0" % (10 + b, 5 + (r % 7)), "  key 1 0 0 0"]
+        parent = rig
+        for b in range(BONES):
+            lines += ["gameobject %s_%d" % (rig, b), "  parent " + parent, "  position 0 0.25 0"]
+            parent = "%s_%d" % (rig, b)
+    return "\n".join(lines) + "\n"
+
+
 def scene_text(kind):
+    if kind in ("cubes", "shadows"):
+        return cubes_text(kind == "shadows")
+    if kind == "animations":
+        return animations_text()
+    if kind == "gui":
+        return "gameobject Timer\n  script EndToEndBench.dll BenchTimer\n  script EndToEndBench.dll BenchGUI\n"
     lines = ["gameobject Timer", "  script EndToEndBench.dll BenchTimer"]
     if kind != "empty":
         script = {"objects": None, "counters": "BenchCounter", "movers": "BenchMover"}[kind]
@@ -77,6 +133,8 @@ def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll, te
     scene = os.path.join(scratch, kind + ".scene")
     with open(scene, "w") as f:
         f.write(text if text is not None else scene_text(kind))
+    # The lit games' materials name the default Diffuse beside the scene.
+    shutil.copy(DIFFUSE, scratch)
     data = os.path.join(app, "Data")
     run([writer, data, "mainData=" + MANAGERS, "--player-names", "Nerin", "Bench " + kind, "--resolution-dialog", "0",
          "--scene", "mainData=" + scene, "sharedassets0.assets="])
@@ -93,16 +151,20 @@ def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll, te
     return program
 
 
-def play(program, scratch, kind, index, windowed=False, cpus=None):
-    """Plays the game once (on the given CPUs when cpus is a set) and returns its figures."""
+def play(program, scratch, kind, index, windowed=False, cpus=None, frames=None):
+    """Plays the game once (on the given CPUs when cpus is a set, for the given frames when set) and
+    returns its figures."""
     home = os.path.join(scratch, "home")
     env = dict(os.environ)
     env.update({"HOME": home, "XDG_CONFIG_HOME": home + "/.config", "XDG_CACHE_HOME": home + "/.cache",
                 "XDG_DATA_HOME": home + "/.local/share", "XDG_STATE_HOME": home + "/.local/state"})
     mode = []
+    if frames is not None:
+        env["NERIN_BENCH_FRAMES"] = str(frames)
     if windowed:
-        # One timed frame: exec, the window and its context, the first presented frame, the close.
-        env["NERIN_BENCH_FRAMES"] = "1"
+        # One timed frame unless told: exec, the window and its context, the first presented frame, the close.
+        # The game opens full screen: the X server's size (1,024 x 768 for the figures).
+        env.setdefault("NERIN_BENCH_FRAMES", "1")
     else:
         env.pop("DISPLAY", None)
         mode = ["-batchmode"]
@@ -110,17 +172,20 @@ def play(program, scratch, kind, index, windowed=False, cpus=None):
     t0 = time.time()
     env["NERIN_BENCH_T0"] = repr(t0)
     pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
-    result = subprocess.run([program] + mode + ["-logfile", log], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, timeout=600, preexec_fn=pin)
+    child = subprocess.Popen([program] + mode + ["-logfile", log], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, preexec_fn=pin)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
     wall = (time.time() - t0) * 1000.0
-    figures = {"wall-ms": wall}
+    # The child's largest resident set, in KiB on Linux.
+    figures = {"wall-ms": wall, "peak-MiB": usage.ru_maxrss / 1024.0}
     with open(log, errors="replace") as f:
         for line in f:
             parts = line.split()
             if len(parts) == 3 and parts[0] == "bench":
                 figures[parts[1]] = float(parts[2])
-    if result.returncode != 0 or "frame-us" not in figures:
-        sys.exit("%s run %d: exit %d, figures %s; log %s" % (kind, index, result.returncode, figures, log))
+    if child.returncode != 0 or "frame-us" not in figures:
+        sys.exit("%s run %d: exit %d, figures %s; log %s" % (kind, index, child.returncode, figures, log))
     return figures
 
 
@@ -163,13 +228,21 @@ def main():
     parser.add_argument("--callgrind-frames", type=int, default=40)
     parser.add_argument("--windowed", action="store_true",
                         help="also play the empty game in a window (DISPLAY, for example an Xvfb server) for one frame")
+    parser.add_argument("--frames", action="store_true",
+                        help="also play the animation game in batch mode and the cube, shadow and GUI games in a window")
+    parser.add_argument("--window-frames", type=int, default=60)
+    parser.add_argument("--games", help="only these games (comma-separated)")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
     builds = [os.path.abspath(b) for b in (args.build or [os.path.join(ROOT, "build", "release")])]
 
     scratch = tempfile.mkdtemp(prefix="nerin-e2e-")
     try:
-        kinds = ["empty", "objects", "counters", "movers"]
+        kinds = BATCH_GAMES + (FRAME_BATCH_GAMES + WINDOWED_GAMES if args.frames else [])
+        if args.games:
+            kinds = [k for k in args.games.split(",") if k in BATCH_GAMES + FRAME_BATCH_GAMES + WINDOWED_GAMES]
+        if any(k in WINDOWED_GAMES for k in kinds) and not os.environ.get("DISPLAY"):
+            sys.exit("the windowed games need DISPLAY")
         programs = {}
         for number, build in enumerate(builds):
             if not args.no_build:
@@ -191,7 +264,12 @@ def main():
         for index in range(args.runs):
             for k in kinds:
                 for b in builds:
-                    results[b][k].append(play(programs[b][k], scratch, k, index))
+                    if k in WINDOWED_GAMES:
+                        results[b][k].append(play(programs[b][k], scratch, k, index, windowed=True, frames=args.window_frames))
+                    elif k in FRAME_BATCH_GAMES:
+                        results[b][k].append(play(programs[b][k], scratch, k, index, frames=args.window_frames * 5))
+                    else:
+                        results[b][k].append(play(programs[b][k], scratch, k, index))
             if args.windowed:
                 for b in builds:
                     windowed[b].append(play(programs[b]["empty"], scratch, "empty", index, windowed=True)["wall-ms"])
@@ -199,18 +277,25 @@ def main():
         for b in builds:
             med = {k: {name: statistics.median(r[name] for r in results[b][k]) for name in results[b][k][0]} for k in kinds}
             print("== %s" % b)
-            print("%-9s %16s %12s %14s" % ("game", "first frame ms", "frame us", "exec-exit ms"))
+            print("%-10s %16s %12s %14s %10s" % ("game", "first frame ms", "frame us", "exec-exit ms", "peak MiB"))
             for k in kinds:
-                print("%-9s %16.1f %12.2f %14.1f" % (k, med[k]["first-frame-ms"], med[k]["frame-us"], med[k]["wall-ms"]))
-            load = med["objects"]["first-frame-ms"] - med["empty"]["first-frame-ms"]
-            print("level of %d game objects: %.1f ms to load (%.0f game objects/s)" % (OBJECTS, load, OBJECTS / (load / 1000.0) if load > 0 else float("inf")))
+                print("%-10s %16.1f %12.2f %14.1f %10.1f" % (k, med[k]["first-frame-ms"], med[k]["frame-us"], med[k]["wall-ms"],
+                                                       med[k]["peak-MiB"]))
+            if "objects" in med and "empty" in med:
+                load = med["objects"]["first-frame-ms"] - med["empty"]["first-frame-ms"]
+                print("level of %d game objects: %.1f ms to load (%.0f game objects/s)" % (OBJECTS, load, OBJECTS / (load / 1000.0) if load > 0 else float("inf")))
             for k in ("counters", "movers"):
-                ns = (med[k]["frame-us"] - med["objects"]["frame-us"]) * 1000.0 / OBJECTS
-                print("%s: %.1f ns per script call" % (k, ns))
+                if k in med and "objects" in med:
+                    ns = (med[k]["frame-us"] - med["objects"]["frame-us"]) * 1000.0 / OBJECTS
+                    print("%s: %.1f ns per script call" % (k, ns))
+            if "animations" in med and "empty" in med:
+                print("animations: %.0f us per frame over the empty game's" % (med["animations"]["frame-us"] - med["empty"]["frame-us"]))
             if args.windowed:
                 print("empty, windowed, one frame: %.1f ms from exec to exit" % statistics.median(windowed[b]))
             if args.callgrind:
                 for k in ("counters", "movers"):
+                    if k not in programs[b]:
+                        continue
                     ir = instructions_per_call(programs[b][k], scratch, k, args.callgrind_frames)
                     print("%s: %.0f instructions per script call (callgrind)" % (k, ir))
         # Times move with the machine's load, instruction counts do not: the load stands beside them.

@@ -79,12 +79,12 @@ TEST_F(AudioMicrophoneTest, TheDefaultDriverListsNoDeviceAndRecordsNothing)
 
     LogCapture log;
     EXPECT_EQ(0, manager.StartRecord(0, false, 10, 44100).GetInstanceID());
-    EXPECT_EQ(1, log.Count("Failed to get record driver caps. result=37 ("));
+    EXPECT_EQ(1, log.Count("Failed to get record driver caps. result=71 (The recording device is missing or could not be opened.)"));
     EXPECT_FALSE(manager.IsRecording(0));
     EXPECT_EQ(0u, manager.GetRecordPosition(0));
     int minFrequency = -1, maxFrequency = -1;
     manager.GetDeviceCaps(0, &minFrequency, &maxFrequency);
-    EXPECT_EQ(2, log.Count("Failed to get record driver caps. result=37 ("));
+    EXPECT_EQ(2, log.Count("Failed to get record driver caps. result=71 (The recording device is missing or could not be opened.)"));
     manager.EndRecord(0);
 }
 

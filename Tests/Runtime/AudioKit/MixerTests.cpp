@@ -95,6 +95,11 @@ namespace
             out[i] = in[i] + 0.125F;
         return kAudioKitOk;
     }
+    int PassThrough(AudioKitDSPState*, float* in, float* out, unsigned length, int inChannels, int)
+    {
+        std::memcpy(out, in, sizeof(float) * length * unsigned(inChannels));
+        return kAudioKitOk;
+    }
 }
 
 TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpolation)
@@ -870,6 +875,46 @@ TEST(AudioKitMixer, AChannelsSignalReadsAsWhatItPlayedAfterManyBlocksAndAfterIts
             peak = std::max(peak, std::fabs(last[size_t(j)]));
         }
         EXPECT_GT(peak, 0.3F);
+    }
+}
+
+TEST(AudioKitMixer, AChannelsSignalLeavesOutTheVolumesOfTheGroupsOnItsWay)
+{
+    // A channel at volume 0.8 in a group below one at volume 0.5 (as a source's groups hang below the
+    // group of the global volume), with and without a unit on its own group: its signal is the sound
+    // times 0.8 either way, and only the output carries the 0.5.
+    for (bool unitOnGroup : {false, true})
+    {
+        MixerFixture f;
+        AudioKitChannelGroup master, volumeGroup, own;
+        ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
+        ASSERT_EQ(f.system->CreateChannelGroup("volume", &volumeGroup), kAudioKitOk);
+        ASSERT_EQ(f.system->CreateChannelGroup("own", &own), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupAddGroup(master, volumeGroup), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupAddGroup(volumeGroup, own), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelGroupSetVolume(volumeGroup, 0.5F), kAudioKitOk);
+        AudioKitDSPDescription description;
+        description.read = &PassThrough;
+        AudioKitDSP unit;
+        ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
+        if (unitOnGroup)
+            ASSERT_EQ(f.system->ChannelGroupAddDSP(own, unit), kAudioKitOk);
+        const std::vector<float> ramp = Ramp(8192, 0.5F);
+        const AudioKitChannel channel = f.Play(f.MakeSound(ramp, 48000), true);
+        ASSERT_EQ(f.system->ChannelSetChannelGroup(channel, own), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetVolume(channel, 0.8F), kAudioKitOk);
+        ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
+        ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
+        std::vector<float> wave(1024, 7.0F);
+        ASSERT_EQ(f.system->ChannelGetWaveData(channel, wave.data(), 1024, 0), kAudioKitOk);
+        const std::vector<float> mixed = f.Finish();
+        ASSERT_EQ(mixed.size(), size_t(2 * kBlock * 2));
+        for (int i = 0; i < 1024; ++i)
+        {
+            const size_t frame = size_t(2 * kBlock - 1024 + i);
+            ASSERT_FLOAT_EQ(wave[size_t(i)], 0.8F * ramp[frame]) << "unit " << unitOnGroup << " frame " << i;
+            ASSERT_NEAR(mixed[frame * 2], 0.5F * wave[size_t(i)], 1e-6) << "unit " << unitOnGroup << " frame " << i;
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/OcclusionKit/OcclusionKit.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
 #include "Tests/Runtime/Camera/TestOcclusionKit.h"
 
@@ -252,20 +252,6 @@ TEST_F(OcclusionTest, PendingRemovalFollowsANodeMovedByTheReorder)
     EXPECT_EQ(static_cast<BaseRenderer*>(m_Renderers[3]), scene().GetRendererNode(1).renderer);
     ExpectEveryRendererKnowsItsNode();
     EXPECT_EQ(0, log.Count("Invalid SceneHandle"));
-}
-
-TEST_F(OcclusionTest, ThePlayersKitLoadsNothing)
-{
-    SetOcclusionKit(nullptr);
-    const uint8_t block[] = {1, 2, 3, 4};
-    EXPECT_EQ(nullptr, GetOcclusionKit().LoadFromBuffer(block, sizeof(block)));
-    EXPECT_EQ(nullptr, GetOcclusionKit().LoadFromBuffer(nullptr, 0));
-    MakeRenderers(2);
-    s_Data.objects = {{0, -1}};
-    s_ObjectIDs = {ID(1)};
-    Bind();  // the player's kit makes no query: culling stays with the planes
-    EXPECT_EQ(nullptr, scene().GetOcclusionQuery());
-    EXPECT_EQ((std::vector<int>{0, 1}), Cull());
 }
 
 TEST(OcclusionGateStates, OneBitPerGateInCallerMemory)

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Geometry/AABB.h"
 
 class TestOcclusionData : public OcclusionData
@@ -30,7 +30,7 @@ public:
 class TestOcclusionKit : public OcclusionKit
 {
 public:
-    OcclusionData* LoadFromBuffer(const void*, size_t) override { return nullptr; }
+    OcclusionData* LoadFromBuffer(const void*, size_t, std::string&) override { return nullptr; }
     void FreeData(OcclusionData*) override {}
     OcclusionQuery* CreateQuery(const OcclusionData& data) override;
     void DestroyQuery(OcclusionQuery* query) override;

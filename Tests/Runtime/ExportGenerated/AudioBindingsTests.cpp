@@ -204,7 +204,7 @@ TEST_F(AudioBindings, MicrophoneWithoutRecordingDevices)
                      { "End", "done" },
                  });
     // The start and the caps query ask for device 0's caps.
-    EXPECT_EQ(2, log.Count("Failed to get record driver caps. result=37 ("));
+    EXPECT_EQ(2, log.Count("Failed to get record driver caps. result=71 (The recording device is missing or could not be opened.)"));
     EXPECT_EQ(1, log.Count("Length of the recording must be greater than zero (0)"));
     EXPECT_EQ(1, log.Count("Frequency must be greater than zero (0)"));
 }

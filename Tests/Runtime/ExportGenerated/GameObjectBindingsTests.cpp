@@ -90,26 +90,11 @@ TEST_F(GameObjectBindings, DestroyedGameObjectRaisesNullReference)
                    { "transform's game object", "NullReferenceException: ''" } });
 }
 
-TEST_F(GameObjectBindings, MissingAnimationReportsOncePerCallingLine)
+TEST_F(GameObjectBindings, SampleAnimationPosesTheHierarchyAtTheWrappedTime)
 {
-    LogCapture log(LogCapture::kConsoleEntries);
-    const int gameObjectID = std::stoi(CallScriptString("GameObjectScripts", "MissingFeatures"));
-    int samples = 0;
-    for (const CapturedLogEntry& entry : log.Entries())
-        if (entry.message.find("GameObject.SampleAnimation is not part of this build") != std::string::npos)
-        {
-            ++samples;
-            EXPECT_EQ(gameObjectID, entry.instanceID);
-        }
-    // The loop's line and the single call's line. The lines are remembered for the whole process: a
-    // repeated run of this test hears nothing.
-    static bool s_FirstRun = true;
-    EXPECT_EQ(s_FirstRun ? 2 : 0, samples);
-    s_FirstRun = false;
-    // The same lines again report nothing new.
-    const size_t logged = log.Entries().size();
-    CallScriptString("GameObjectScripts", "MissingFeatures");
-    EXPECT_EQ(logged, log.Entries().size());
+    ExpectChecks(CallScriptString("GameObjectScripts", "SampledPose"),
+                 { { "at 0.5", "1.00" }, { "at 1.5", "1.00" }, { "null clip", "NullReferenceException: ''" },
+                   { "destroyed game object", "NullReferenceException: ''" } });
 }
 
 // This program has no mesh or renderer classes: the components are refused, the named game objects are

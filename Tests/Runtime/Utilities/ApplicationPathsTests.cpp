@@ -136,6 +136,8 @@ TEST_F(ApplicationPathsTest, BundleSettingsBesideDataFolderNameTheApplication)
     EXPECT_EQ(GetMainBundleIdentifier(), "com.example.game");
     EXPECT_EQ(GetPersistentDataPathApplicationSpecific(), home / ".cache/Nerin/com.example.game");
     EXPECT_EQ(GetStreamingAssetsPath(), home / "game/Data/StreamingAssets");
+    // Scripts read the game's own files beside its levels.
+    EXPECT_EQ(GetAppDataPath(), home / "game/Data");
 }
 
 TEST_F(ApplicationPathsTest, NoBaseFolderOrNoNameGivesEmptyAndCreatesNothing)

@@ -83,6 +83,7 @@ const char* const kPaintedField =
     "  treeprototype 0.5 prefab Pine\n"
     "  treeprototype\n"
     "  tree 0.5 0 0.25 1 1.2 1 10 20 30 255\n"
+    "  tree 0.25 0.5 1 1 0\n"
     "  set m_SplatDatabase.m_Splats[0].normalMap Bumps\n"
     "  set m_DetailDatabase.m_WavingGrassStrength 0.25\n"
     "  set m_DetailDatabase.m_DetailPrototypes[1].healthyColor 0 1 0 1\n"
@@ -185,7 +186,7 @@ TEST(TerrainDataLines, APaintedTerrainReadsBackWithItsWeightsDetailsAndTrees)
     EXPECT_EQ("Pine", ReadBackLevel::NameOf(trees.GetTreePrototypes()[0].prefab.GetInstanceID()));
     EXPECT_FLOAT_EQ(0.5F, trees.GetTreePrototypes()[0].bendFactor);
     EXPECT_EQ("none", ReadBackLevel::NameOf(trees.GetTreePrototypes()[1].prefab.GetInstanceID()));
-    ASSERT_EQ(1u, trees.GetInstances().size());
+    ASSERT_EQ(2u, trees.GetInstances().size());
     const TreeInstance& tree = trees.GetInstances()[0];
     EXPECT_EQ(Vector3f(0.5F, 0, 0.25F), tree.position);
     EXPECT_EQ(1.0F, tree.widthScale);
@@ -193,6 +194,12 @@ TEST(TerrainDataLines, APaintedTerrainReadsBackWithItsWeightsDetailsAndTrees)
     EXPECT_EQ(1, tree.index);
     EXPECT_EQ(ColorRGBA32(10, 20, 30, 255), tree.color);
     EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), tree.lightmapColor);
+    // A tree line without its height stands on the ground: 0.1 + 0.2 u + 0.3 v of the full height there.
+    const TreeInstance& standing = trees.GetInstances()[1];
+    EXPECT_FLOAT_EQ(0.25F, standing.position.x);
+    EXPECT_FLOAT_EQ(0.5F, standing.position.z);
+    EXPECT_NEAR(0.3F, standing.position.y, 0.001F);
+    EXPECT_EQ(0, standing.index);
 }
 
 TEST(TerrainDataLines, ATerrainWithoutLayersStoresNoAlphamaps)

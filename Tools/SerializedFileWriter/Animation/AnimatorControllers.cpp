@@ -310,7 +310,9 @@ statemachine::StateMachineConstant* BuildStateMachine(ControllerBuild& build, co
         }
         const uint32_t tag = state.tag.empty() ? 0 : ProccessString(build.names, state.tag);
         states.push_back(statemachine::CreateStateConstant(transitions.data(), uint32_t(transitions.size()), state.speed, state.ikOnFeet, state.mirror,
-                                                           state.cycleOffset, &tree, 1, ProccessString(build.names, state.name), tag, state.loop,
+                                                           state.cycleOffset, &tree, 1,
+                                                           ProccessString(build.names, build.description.statePathNames ? layer.name + "." + state.name : state.name),
+                                                           tag, state.loop,
                                                            build.allocator));
         if (states.back() == nullptr)
             return build.NoMemory(), nullptr;

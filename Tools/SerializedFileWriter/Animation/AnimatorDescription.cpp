@@ -383,6 +383,14 @@ bool ParseAnimatorControllerProperty(const std::string& keyword, std::istringstr
         out.parameters.push_back(parameter);
         return true;
     }
+    if (keyword == "statenames")
+    {
+        std::string word;
+        if (!(words >> word) || (word != "short" && word != "path") || !AtEnd(words))
+            return reason = "statenames is short or path", false;
+        out.statePathNames = word == "path";
+        return true;
+    }
     if (keyword == "layer")
     {
         SceneAnimatorLayer layer;
@@ -569,13 +577,24 @@ bool ParseAnimatorComponent(std::istringstream& words, SceneAnimatorDescription&
         reason = "animator needs the names of an avatar and of an animator controller";
         return false;
     }
-    std::string word;
+    std::string word, value;
     while (words >> word)
-        if (word != "culling" || !(words >> out.cullingMode) || (out.cullingMode != 0 && out.cullingMode != 1))
+    {
+        bool fine = static_cast<bool>(words >> value);
+        if (word == "culling")
+            fine = fine && (value == "0" || value == "1"), out.cullingMode = value == "1" ? 1 : 0;
+        else if (word == "rootmotion")
+            fine = fine && (value == "true" || value == "false"), out.applyRootMotion = value == "true";
+        else if (word == "update")
+            fine = fine && (value == "normal" || value == "physics"), out.animatePhysics = value == "physics";
+        else
+            fine = false;
+        if (!fine)
         {
-            reason = "animator takes culling <0|1>";
+            reason = "animator takes culling <0|1>, rootmotion <true|false> and update <normal|physics>";
             return false;
         }
+    }
     return true;
 }
 
@@ -627,6 +646,8 @@ bool AddAnimatorAssetsToFile(const SceneAnimatorAssetsDescription& assets, const
         if (animator == nullptr)
             return error = "could not give \"" + object.name + "\" an Animator: " + reason, false;
         animator->SetCullingMode(Animator::CullingMode(description.cullingMode));
+        animator->SetApplyRootMotion(description.applyRootMotion);
+        animator->SetAnimatePhysics(description.animatePhysics);
         animator->SetAvatar(avatar->second);
         animator->SetAnimatorController(controller->second);
         if (file.AddObject(*animator) == 0)
@@ -759,6 +780,11 @@ const SceneAreaRegistration kAnimatorArea({"animator",
         {kSceneTopLevel, "animatorcontroller", "<name>",
          "an animator controller: layers (\"Base Layer\" unless a layer line comes first), each playing a state machine of its own",
          ParseAnimatorAssetBlock},
+        {"animatorcontroller", "statenames", "<short|path>",
+         "how a state's name is stored, the name whose hash GetCurrentAnimatorStateInfo's nameHash holds and IsName "
+         "compares: the state's name (\"Idle\", the default) or its path, the layer's name and the state's joined by "
+         "\".\" (\"Base Layer.Idle\"), as scripts compare them with Animator.StringToHash(\"Base Layer.Idle\")",
+         ParseAnimatorControllerLine},
         {"animatorcontroller", "parameter", "<float|int|bool|vector> <name> [<default>...]",
          "a parameter of the controller with its default (a vector's up to four components; 0 by default)", ParseAnimatorControllerLine},
         {"animatorcontroller", "layer", "<name> [weight <w>] [additive] [ikpass <0|1>]",
@@ -825,9 +851,11 @@ const SceneAreaRegistration kAnimatorArea({"animator",
          "a humanoid clip: at each sample the keys pose that humanoid avatar of the description (the keys name game objects "
          "of its hierarchy) and the clip keeps the body, IK goals and muscles of the pose, so that it plays on any humanoid",
          ParseAnimatorClipLine},
-        {kSceneGameObjectBlock, "animator", "<avatar> <controller> [culling <0|1>]",
-         "an Animator playing the controller through the avatar, both of the description (culling mode 1, by renderers, by default)",
-         ParseAnimatorLine},
+        {kSceneGameObjectBlock, "animator", "<avatar> <controller> [culling <0|1>] [rootmotion <true|false>] [update <normal|physics>]",
+         "an Animator playing the controller through the avatar, both of the description, with its culling mode (0 always "
+         "animate, 1 by renderers, the default), whether the clips' root motion moves the game object (true by default), "
+         "and whether it animates in the frames (normal, the default) or in the physics steps (physics)",
+         ParseAnimatorLine, "Animator"},
     },
     {
         {SceneWritePhase::Level, 200, WriteAnimatorAssets, nullptr},

@@ -124,6 +124,8 @@ struct SceneAnimatorControllerDescription
     std::string name;
     std::vector<SceneAnimatorParameter> parameters;
     std::vector<SceneAnimatorLayer> layers;
+    // A state's stored name (the hash scripts compare) is its path, "<layer>.<state>", rather than its name.
+    bool statePathNames = false;
 };
 
 // A child of a blend tree node: a clip (a leaf) or another node of the tree.
@@ -189,6 +191,9 @@ struct SceneAnimatorDescription
     std::string avatar;
     std::string controller;
     int cullingMode = 1;
+    // The animator moves its game object by the clips' root motion; it animates in the physics steps.
+    bool applyRootMotion = true;
+    bool animatePhysics = false;
 };
 
 // The description's animator assets, each kind in the order described.

@@ -206,9 +206,9 @@ bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescrip
 {
     ProceduralPackageDescription parsed;
     std::vector<uint8_t> bytes;
-    const std::string packagePath = descriptionFolder.empty() || description.proceduralPackage.empty()
+    const std::string packagePath = description.proceduralPackage.empty()
                                         ? description.proceduralPackage
-                                        : descriptionFolder + "/" + description.proceduralPackage;
+                                        : SceneFilePath(descriptionFolder, description.proceduralPackage);
     if (!description.proceduralPackage.empty())
     {
         std::string text, reason;
@@ -384,7 +384,7 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
     std::map<std::string, Shader*>& shaders = shadersOfFolder != nullptr ? *shadersOfFolder : ownShaders;
     for (const SceneMaterialDescription& description : assets.materials)
     {
-        const std::string path = descriptionFolder.empty() ? description.shaderFile : descriptionFolder + "/" + description.shaderFile;
+        const std::string path = SceneFilePath(descriptionFolder, description.shaderFile);
         // One shader a file, however many descriptions' materials name it.
         std::error_code unresolved;
         const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, unresolved);
@@ -456,7 +456,7 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
 
     for (const SceneTextAssetDescription& description : assets.textAssets)
     {
-        const std::string path = descriptionFolder.empty() ? description.file : descriptionFolder + "/" + description.file;
+        const std::string path = SceneFilePath(descriptionFolder, description.file);
         std::string bytes;
         if (!ReadText(path, bytes))
         {

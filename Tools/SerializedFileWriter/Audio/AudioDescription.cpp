@@ -11,7 +11,9 @@
 #include "Runtime/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/Scene/DescriptionWords.h"
+#include "Tools/SerializedFileWriter/Scene/SceneDescription.h"
 #include "Tools/SerializedFileWriter/Scene/SceneKeywords.h"
 #include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
@@ -60,24 +62,71 @@ AudioPropertyResult ParseAudioProperty(const std::string& keyword, std::istrings
     }
     for (std::string setting; words >> setting;)
     {
-        float* value = setting == "volume"        ? &out.volume
-                       : setting == "mindistance" ? &out.minDistance
-                       : setting == "maxdistance" ? &out.maxDistance
-                       : setting == "panlevel"    ? &out.panLevel
-                                                  : nullptr;
-        if (value != nullptr)
+        struct Range
         {
-            const bool unit = value == &out.volume || value == &out.panLevel;
-            if (!ReadDescriptionNumber(words, *value) || *value < 0.0F || (unit && *value > 1.0F))
+            const char* name;
+            float* value;
+            float low, high;
+        };
+        const Range ranges[] = {{"volume", &out.volume, 0.0F, 1.0F},          {"mindistance", &out.minDistance, 0.0F, 1e30F},
+                                {"maxdistance", &out.maxDistance, 0.0F, 1e30F}, {"panlevel", &out.panLevel, 0.0F, 1.0F},
+                                {"pitch", &out.pitch, -3.0F, 3.0F},             {"doppler", &out.dopplerLevel, 0.0F, 5.0F},
+                                {"spread", &out.spread, 0.0F, 360.0F}};
+        const Range* range = nullptr;
+        for (const Range& candidate : ranges)
+            range = setting == candidate.name ? &candidate : range;
+        bool* flag = setting == "bypasseffects"           ? &out.bypassEffects
+                     : setting == "bypasslistenereffects" ? &out.bypassListenerEffects
+                     : setting == "bypassreverbzones"     ? &out.bypassReverbZones
+                     : setting == "loop"                  ? &out.loop
+                                                          : nullptr;
+        std::string word;
+        if (range != nullptr)
+        {
+            if (!ReadDescriptionNumber(words, *range->value) || *range->value < range->low || *range->value > range->high)
             {
-                reason = "audiosource " + setting + (unit ? " needs a number from 0 to 1" : " needs a number of at least 0");
+                reason = "audiosource " + setting +
+                         (range->high > 1e29F ? std::string(" needs a number of at least 0")
+                                              : Format(" needs a number from %g to %g", range->low, range->high));
                 return AudioPropertyResult::Refused;
             }
         }
-        else if (setting == "loop")
-            out.loop = true;
+        else if (flag != nullptr)
+            *flag = true;
         else if (setting == "2d")
-            out.threeD = false;
+            out.threeD = false, out.given2D = true;
+        else if (setting == "priority")
+        {
+            float priority = 0.0F;
+            if (!ReadDescriptionNumber(words, priority) || priority < 0.0F || priority > 255.0F || priority != std::floor(priority))
+            {
+                reason = "audiosource priority needs a whole number from 0 (the highest) to 255";
+                return AudioPropertyResult::Refused;
+            }
+            out.priority = int(priority);
+        }
+        else if (setting == "rolloff")
+        {
+            words >> word;
+            const char* const modes[] = {"logarithmic", "linear", "custom"};
+            out.rolloffMode = -1;
+            for (int m = 0; m < 3; ++m)
+                out.rolloffMode = word == modes[m] ? m : out.rolloffMode;
+            if (out.rolloffMode < 0)
+            {
+                reason = "audiosource rolloff is logarithmic, linear or custom";
+                return AudioPropertyResult::Refused;
+            }
+        }
+        else if (setting == "playonawake")
+        {
+            if (!(words >> word) || (word != "true" && word != "false"))
+            {
+                reason = "audiosource playonawake needs true or false";
+                return AudioPropertyResult::Refused;
+            }
+            out.playOnAwake = word == "true";
+        }
         else
         {
             reason = "unknown audiosource setting \"" + setting + "\"";
@@ -87,13 +136,105 @@ AudioPropertyResult ParseAudioProperty(const std::string& keyword, std::istrings
     return AudioPropertyResult::Parsed;
 }
 
-std::string ResolveAudioClipFile(const std::string& path, const std::string& descriptionFolder)
+AudioPropertyResult ParseAudioCurve(std::istringstream& words, SceneAudioDescription& out, std::string& reason)
 {
-    return !path.empty() && path[0] != '/' && !descriptionFolder.empty() ? descriptionFolder + "/" + path : path;
+    if (!out.hasSource)
+    {
+        reason = "audiocurve follows the audiosource line whose curve it gives";
+        return AudioPropertyResult::Refused;
+    }
+    std::string kind;
+    words >> kind;
+    const char* const kinds[] = {"rolloff", "panlevel", "spread"};
+    int k = -1;
+    for (int i = 0; i < 3; ++i)
+        k = kind == kinds[i] ? i : k;
+    if (k < 0)
+    {
+        reason = "audiocurve needs a kind: rolloff, panlevel or spread";
+        return AudioPropertyResult::Refused;
+    }
+    SceneAudioCurve curve;
+    curve.kind = SceneAudioCurve::Kind(k);
+    for (const SceneAudioCurve& earlier : out.curves)
+        if (earlier.kind == curve.kind)
+        {
+            reason = "the audio source has a " + kind + " curve already";
+            return AudioPropertyResult::Refused;
+        }
+    const float high = curve.kind == SceneAudioCurve::Spread ? 360.0F : 1.0F;
+    std::vector<std::string> numbers;
+    for (std::string word; words >> word;)
+        numbers.push_back(word);
+    bool fine = !numbers.empty() && numbers.size() % 2 == 0;
+    for (size_t i = 0; fine && i < numbers.size(); i += 2)
+    {
+        float distance = 0.0F, value = 0.0F;
+        fine = ParseDescriptionNumber(numbers[i], distance) && ParseDescriptionNumber(numbers[i + 1], value) && distance >= 0.0F &&
+               value >= 0.0F && value <= high && (curve.keys.empty() || distance > curve.keys.back().first);
+        curve.keys.emplace_back(distance, value);
+    }
+    if (!fine)
+    {
+        reason = Format("audiocurve %s needs pairs of a distance (0 or more, each beyond the one before) and a value from 0 to %g",
+                        kind.c_str(), high);
+        return AudioPropertyResult::Refused;
+    }
+    if (curve.kind == SceneAudioCurve::Rolloff)
+        out.rolloffMode = 2;
+    out.curves.push_back(curve);
+    return AudioPropertyResult::Parsed;
 }
 
+std::string ResolveAudioClipFile(const std::string& path, const std::string& descriptionFolder)
+{
+    return SceneFilePath(descriptionFolder, path);
+}
+
+namespace
+{
+// The clip of a sound file, its bytes stored as they are (the writer has no audio system: the sound is
+// made when the player loads them), 3D or not, decompressed on load.
+AudioClip* MakeAudioClip(const std::string& path, bool threeD, const std::string& user, std::vector<Object*>& made, std::string& error)
+{
+    std::ifstream input(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    if (!input.good() && !input.eof())
+        return error = "the sound file \"" + path + "\" of " + user + " cannot be read", nullptr;
+    if (bytes.empty())
+        return error = "the sound file \"" + path + "\" of " + user + " is missing or empty", nullptr;
+    AudioClip* clip = CreateObjectFromCode<AudioClip>();
+    made.push_back(clip);
+    const size_t slash = path.rfind('/');
+    clip->SetName((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+    clip->SetAudioData(bytes.data(), bytes.size(), threeD, false, AudioClip::kDecompressOnLoad, false, AudioSoundTypeOfFile(path), 0);
+    return clip;
+}
+
+// Keys over the distance as the source stores them, as fractions of its max distance, straight between
+// the keys; false when a key lies beyond the max distance.
+bool MakeDistanceCurve(const SceneAudioCurve& description, float maxDistance, AnimationCurve& curve)
+{
+    const float scale = description.kind == SceneAudioCurve::Spread ? 1.0F / 360.0F : 1.0F;
+    const auto& keys = description.keys;
+    curve.GetKeys().clear();
+    for (size_t k = 0; k < keys.size(); ++k)
+    {
+        if (keys[k].first > maxDistance)
+            return false;
+        AnimationCurve::Keyframe key(keys[k].first / maxDistance, keys[k].second * scale);
+        auto slope = [&](size_t a, size_t b) { return (keys[b].second - keys[a].second) * scale / ((keys[b].first - keys[a].first) / maxDistance); };
+        key.inSlope = k > 0 ? slope(k - 1, k) : 0.0F;
+        key.outSlope = k + 1 < keys.size() ? slope(k, k + 1) : 0.0F;
+        curve.AddKey(key);
+    }
+    curve.InvalidateCache();
+    return true;
+}
+} // namespace
+
 bool AddAudioToFile(Nerin::GameObject& go, const std::string& objectName, const SceneAudioDescription& description,
-                    SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error)
+                    SerializedFileBuilder& file, std::vector<Object*>& made, std::string& error, const std::map<std::string, Object*>& sharedClips)
 {
     auto add = [&](int classID) -> Nerin::Component* {
         std::string reason;
@@ -116,37 +257,48 @@ bool AddAudioToFile(Nerin::GameObject& go, const std::string& objectName, const 
     }
     if (description.hasSource)
     {
-        std::ifstream input(description.clipFile, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-        if (!input.good() && !input.eof())
+        AudioClip* clip = nullptr;
+        const auto shared = sharedClips.find(description.clipFile);
+        if (shared != sharedClips.end())
         {
-            error = "the sound file \"" + description.clipFile + "\" of \"" + objectName + "\" cannot be read";
-            return false;
+            if (description.given2D)
+                return error = "the audio source of \"" + objectName + "\" plays the audioclip \"" + description.clipFile +
+                               "\": 2d is that clip's line", false;
+            clip = static_cast<AudioClip*>(shared->second);
         }
-        if (bytes.empty())
+        else
         {
-            error = "the sound file \"" + description.clipFile + "\" of \"" + objectName + "\" is missing or empty";
-            return false;
+            clip = MakeAudioClip(description.clipFile, description.threeD, "\"" + objectName + "\"", made, error);
+            if (clip == nullptr || !store(*clip, "sound clip"))
+                return false;
         }
-        AudioClip* clip = CreateObjectFromCode<AudioClip>();
-        made.push_back(clip);
-        const size_t slash = description.clipFile.rfind('/');
-        clip->SetName((slash == std::string::npos ? description.clipFile : description.clipFile.substr(slash + 1)).c_str());
-        // The writer has no audio system: the bytes are stored, their sound is made when the player loads them.
-        clip->SetAudioData(bytes.data(), bytes.size(), description.threeD, false, AudioClip::kDecompressOnLoad, false,
-                           AudioSoundTypeOfFile(description.clipFile), 0);
-        if (!store(*clip, "sound clip"))
-            return false;
         AudioSource* source = static_cast<AudioSource*>(add(ClassID(AudioSource)));
         if (source == nullptr)
             return false;
         source->SetAudioClip(clip);
-        source->SetPlayOnAwake(true);
+        source->SetPlayOnAwake(description.playOnAwake);
         source->SetVolume(description.volume);
         source->SetMinDistance(description.minDistance);
         source->SetMaxDistance(description.maxDistance);
         source->SetPanLevel(description.panLevel);
         source->SetLoop(description.loop);
+        source->SetPitch(description.pitch);
+        source->SetPriority(description.priority);
+        source->SetDopplerLevel(description.dopplerLevel);
+        source->SetSpread(description.spread);
+        source->SetRolloffMode(description.rolloffMode);
+        source->SetBypassEffects(description.bypassEffects);
+        source->SetBypassListenerEffects(description.bypassListenerEffects);
+        source->SetBypassReverbZones(description.bypassReverbZones);
+        for (const SceneAudioCurve& curve : description.curves)
+        {
+            AnimationCurve& target = curve.kind == SceneAudioCurve::Rolloff    ? source->GetCustomRolloffCurve()
+                                     : curve.kind == SceneAudioCurve::PanLevel ? source->GetCustomPanLevelCurve()
+                                                                               : source->GetCustomSpreadCurve();
+            if (!MakeDistanceCurve(curve, description.maxDistance, target))
+                return error = Format("an audiocurve key of \"%s\" lies beyond the source's max distance %g", objectName.c_str(), description.maxDistance),
+                       false;
+        }
         if (!store(*source, "audio source"))
             return false;
     }
@@ -158,28 +310,98 @@ namespace
 bool ParseAudioLine(SceneParseContext& context, SceneLine& line, std::string& reason)
 {
     SceneObjectDescription& object = context.CurrentObject();
+    if (line.keyword == "audiocurve")
+        return ParseAudioCurve(line.words, object.Part<SceneAudioDescription>(), reason) == AudioPropertyResult::Parsed;
     return ParseAudioProperty(line.keyword, line.words, object.name, object.Part<SceneAudioDescription>(), reason) == AudioPropertyResult::Parsed;
+}
+
+bool ParseAudioClipBlock(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    if (!context.ClaimName("audioclip", line.rest, reason))
+        return false;
+    SceneAudioClipDescription clip;
+    clip.name = line.rest;
+    clip.line = line.number;
+    context.assets.Part<SceneAudioClipsDescription>().clips.push_back(clip);
+    context.OpenBlock("audioclip");
+    return true;
+}
+
+bool ParseAudioClipLine(SceneParseContext& context, SceneLine& line, std::string& reason)
+{
+    SceneAudioClipDescription& clip = context.assets.Part<SceneAudioClipsDescription>().clips.back();
+    if (line.keyword == "2d")
+    {
+        clip.threeD = false;
+        return line.rest.empty() || (reason = "2d takes no value", false);
+    }
+    clip.file = line.rest;
+    return !clip.file.empty() || (reason = "file needs the name of a sound file", false);
+}
+
+bool FinishAudio(SceneParseContext& context, std::string& error)
+{
+    for (const SceneAudioClipDescription& clip : context.assets.Part<SceneAudioClipsDescription>().clips)
+        if (clip.file.empty())
+            return error = Format("line %d: the audioclip \"%s\" needs a file line", clip.line, clip.name.c_str()), false;
+    return true;
+}
+
+// The shared clips made for the description, by name, for the sources that play them.
+struct SceneAudioClipObjects
+{
+    std::map<std::string, Object*> clips;
+};
+
+bool WriteAudioClips(SceneWriteContext& context, std::string& error)
+{
+    for (const SceneAudioClipDescription& description : context.assets.Part<SceneAudioClipsDescription>().clips)
+    {
+        AudioClip* clip = MakeAudioClip(ResolveAudioClipFile(description.file, context.target.descriptionFolder), description.threeD,
+                                        "the audioclip \"" + description.name + "\"", context.target.assets, error);
+        if (clip == nullptr)
+            return false;
+        clip->SetName(description.name.c_str());
+        if (!AddToSceneFile(context.file, *clip, "the audioclip \"" + description.name + "\"", error))
+            return false;
+        context.state.Get<SceneAudioClipObjects>().clips[description.name] = clip;
+    }
+    return true;
 }
 
 bool WriteAudio(SceneWriteContext& context, const SceneObjectDescription& description, Nerin::GameObject& go, std::string& error)
 {
     SceneAudioDescription audio = description.Part<SceneAudioDescription>();
-    if (audio.hasSource)
+    const std::map<std::string, Object*>& shared = context.state.Get<SceneAudioClipObjects>().clips;
+    if (audio.hasSource && shared.count(audio.clipFile) == 0)
         audio.clipFile = ResolveAudioClipFile(audio.clipFile, context.target.descriptionFolder);
-    return AddAudioToFile(go, description.name, audio, context.file, context.target.sceneObjects, error);
+    return AddAudioToFile(go, description.name, audio, context.file, context.target.sceneObjects, error, shared);
 }
 
 const SceneAreaRegistration kAudioArea({"audio",
     {
-        {kSceneGameObjectBlock, "audiolistener", "", "an audio listener: the level's ears", ParseAudioLine},
-        {kSceneGameObjectBlock, "audiosource", "<file> [<setting> <value>]...",
-         "an audio source playing, when the level starts, a clip of its own made from the sound file (WAV, AIFF or Ogg "
-         "Vorbis; a path relative to the description's folder), 3D and decompressed on load; with the settings volume (0 "
-         "to 1), mindistance, maxdistance, panlevel (0 to 1), and the words loop and 2d (the clip plays without 3D "
-         "placement); no value after a word",
+        {kSceneTopLevel, "audioclip", "<name>",
+         "a sound clip that several audio sources play (an audiosource line names it in place of a sound file)", ParseAudioClipBlock},
+        {"audioclip", "file", "<file>", "the clip's sound file (WAV, AIFF or Ogg Vorbis), decompressed on load", ParseAudioClipLine},
+        {"audioclip", "2d", "", "the clip plays without 3D placement", ParseAudioClipLine},
+        {kSceneGameObjectBlock, "audiolistener", "", "an audio listener: the level's ears", ParseAudioLine, "AudioListener"},
+        {kSceneGameObjectBlock, "audiosource", "<file|audioclip> [<setting> [<value>]]...",
+         "an audio source playing, when the level starts (unless playonawake false), an audioclip of the description of that "
+         "name, or else a clip of its own made from the sound file (WAV, AIFF or Ogg Vorbis), 3D and decompressed on load; "
+         "with the settings volume (0 to 1), pitch (-3 to 3), priority (0, the highest, to 255; 128 by default), doppler "
+         "(0 to 5; 1), spread (degrees, 0 to 360), mindistance, maxdistance, panlevel (0 to 1), rolloff (logarithmic, the "
+         "default, linear or custom: its audiocurve), playonawake (true or false), and the words loop, 2d (its own clip plays "
+         "without 3D placement), bypasseffects, bypasslistenereffects and bypassreverbzones",
+         ParseAudioLine, "AudioSource"},
+        {kSceneGameObjectBlock, "audiocurve", "<rolloff|panlevel|spread> <distance> <value> [<distance> <value>]...",
+         "a curve of the audio source above over the distance from the listener (up to its max distance), straight "
+         "between its keys: the volume (0 to 1; a rolloff curve makes the rolloff custom), the pan level (0 to 1) or the "
+         "spread (degrees, 0 to 360)",
          ParseAudioLine},
     },
     {
+        {SceneWritePhase::Assets, 160, WriteAudioClips, nullptr},
         {SceneWritePhase::GameObject, 900, nullptr, WriteAudio},
-    }});
+    },
+    FinishAudio});
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/PersistentManager/SerializedFile.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -113,6 +115,14 @@ bool DataFolderRun::StartScriptRuntimeIfNamed(int argc, char** argv)
     return true;
 }
 
+void DataFolderRun::SetDataFolder(const std::string& folder)
+{
+    std::error_code failure;
+    const std::string managed = folder + "/Managed";
+    if (!WriterScriptRuntimeRunning() && std::filesystem::is_directory(managed, failure))
+        m_Scripts.SetAssemblyFolder(managed);
+}
+
 int DataFolderRun::TakeArgument(int argc, char** argv, int& i)
 {
     const std::string arg = argv[i];
@@ -200,6 +210,7 @@ int DataFolderRun::TakeScene(const std::string& value)
     target.shaders = &m_FolderShaders;
     const size_t sceneBegin = m_SceneObjects.size();
     std::string error;
+    m_Scripts.BeginDescription(descriptionPath);
     const bool written = WriteSceneDescription(scene, assets, target, error);
     m_Scripts.EndDescription(descriptionPath, sceneBegin, m_SceneObjects.size());
     if (!written)
@@ -282,6 +293,10 @@ int DataFolderRun::TakeObjectList(const std::string& argument)
             return 1;
         }
         object->Reset();
+        // The content is the player's own, so that the player treats it as of its engine version (focus
+        // messages go to scripts only for content newer than an old version); set lines may change it.
+        if (object->IsDerivedFrom(ClassID(BuildSettings)))
+            static_cast<BuildSettings*>(object)->m_Version = kSerializedFileEngineVersion;
         m_Made.push_back(object);
         if (file.AddObject(*object, localID) == 0)
         {

@@ -32,6 +32,9 @@ public:
     // with the reason printed, when it cannot start.
     static bool StartScriptRuntimeIfNamed(int argc, char** argv);
 
+    // The data folder the run writes: script lines are checked against the assemblies of its "Managed"
+    // folder when it has one and the game's assemblies are not loaded (--managed).
+    void SetDataFolder(const std::string& folder);
     // Takes the argument argv[i] and the values it needs, leaving i at the last of them. The steps below
     // and this one return 0 to go on, else the program's exit status (2 for a malformed command line,
     // with the usage printed; 1 for what cannot be read, made or written, with the reason printed).

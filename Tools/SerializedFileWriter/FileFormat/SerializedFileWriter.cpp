@@ -242,9 +242,10 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
     }
 
     // Object bytes and one layout per class. Objects of one class whose layouts differ cannot share that
-    // layout: behaviours whose fields the caller laid out make such a file be refused with type trees;
-    // script behaviours made with instances of different classes (each with its fields) make the file
-    // be written without them, as the player reads each by its own class.
+    // layout: script behaviours of different classes (each with its fields, whether from an instance or
+    // laid out by the caller) make the file be written without type trees, as the player reads each
+    // behaviour by its own class; objects of any other class laid out differently by the caller make the
+    // file be refused with type trees.
     std::vector<FileIdentifier> externals = m_Externals;
     std::map<int, TypeTree> layouts;
     std::set<int> callerLaidOut;
@@ -258,10 +259,12 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         return first == second;
     };
     auto refuseMixedLayouts = [&](int classID) {
-        Fail(error, "objects of class " + std::to_string(classID) +
-                        " have different layouts, which one type tree per class cannot describe: write the file without type trees");
+        Fail(error, GetPathName() + ": objects of class " + std::to_string(classID) + " (" + Object::ClassIDToString(classID) +
+                        ") have different layouts, which one type tree per class cannot describe: write the file without type trees "
+                        "(--no-type-trees)");
         return false;
     };
+    const int scriptBehaviourClassID = Object::StringToClassID("RiduRerereviz");
     std::vector<std::vector<uint8_t>> objectBytes;
     std::map<int, std::vector<uint8_t>> writtenLayouts; // the first layout of each class, as written
     std::list<TypeTree> ownLayouts;                      // an object's own when it differs from its class's
@@ -287,7 +290,7 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
                 layout = &layouts[entry.classID];
             else
             {
-                if (options.typeTrees && callerLaidOut.count(entry.classID) != 0)
+                if (options.typeTrees && callerLaidOut.count(entry.classID) != 0 && entry.classID != scriptBehaviourClassID)
                     return refuseMixedLayouts(entry.classID);
                 mixedLayouts = true;
                 ownLayouts.push_back(std::move(own));
@@ -310,7 +313,11 @@ bool SerializedFileBuilder::Write(std::vector<uint8_t>& out, const SerializedFil
         {
             bytes = entry.rawBytes;
             if (options.typeTrees && layout != nullptr && layouts.count(entry.classID) != 0 && !sameLayout(*layout, layouts[entry.classID]))
-                return refuseMixedLayouts(entry.classID);
+            {
+                if (entry.classID != scriptBehaviourClassID)
+                    return refuseMixedLayouts(entry.classID);
+                mixedLayouts = true;
+            }
             if (layout != nullptr && layouts.count(entry.classID) == 0)
                 layouts[entry.classID] = *layout;
             else if (layout == nullptr && layouts.count(entry.classID) != 0)

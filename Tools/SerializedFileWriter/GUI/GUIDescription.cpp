@@ -163,16 +163,16 @@ bool WriteGUITexture(SceneWriteContext& context, const SceneObjectDescription& d
 
 const SceneAreaRegistration kGUIArea({"gui",
     {
-        {kSceneGameObjectBlock, "guilayer", "", "a GUI layer (its camera draws the GUI elements)", ParseGUILayer},
+        {kSceneGameObjectBlock, "guilayer", "", "a GUI layer (its camera draws the GUI elements)", ParseGUILayer, "GUILayer"},
         {kSceneGameObjectBlock, "guitext", "[<setting> <value>]... text <text>",
          "a GUI text showing the rest of the line, with the settings given: anchor (0 to 8), alignment (0 to 2), fontsize, "
          "offset <x> <y> (pixels), color <r> <g> <b> <a> (bytes), viewport (no value: scaled with the transform instead of "
          "pixel-correct)",
-         ParseGUIText},
+         ParseGUIText, "GUIText"},
         {kSceneGameObjectBlock, "guitexture", "<texture> [<setting> <values>]...",
          "a GUI texture showing a texture of the description, with inset <x> <y> <width> <height> (pixels), border <left> "
          "<right> <top> <bottom> (pixels) and color <r> <g> <b> <a> (0 to 1, default 0.5 each)",
-         ParseGUITexture},
+         ParseGUITexture, "GUITexture"},
     },
     {
         {SceneWritePhase::GameObject, 1300, nullptr, WriteGUILayer},

@@ -16,7 +16,6 @@
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/SerializedFileWriter/Scene/DescriptionWords.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/Scene/SceneKeywords.h"
@@ -229,7 +228,7 @@ bool AddNavigationToFile(const SceneNavigationAssetsDescription& assets, const s
     for (const SceneNavMeshDescription& description : assets.navMeshes)
     {
         std::vector<uint8_t> set;
-        const std::string path = AppendPathName(folder, description.tilesFile);
+        const std::string path = SceneFilePath(folder, description.tilesFile);
         if (!ReadFile(path, set))
             return error = "the tile set " + path + " of the navmesh \"" + description.name + "\" cannot be read", false;
         if (set.size() > 0x7FFFFFFF || dtStatusFailed(dtValidateTileSet(set.data(), int(set.size()))))
@@ -438,16 +437,16 @@ const SceneAreaRegistration kNavigationArea({"navigation",
          "angularspeed, acceleration, stoppingdistance (finite numbers: radius and height above 0, the others but baseoffset "
          "at least 0), priority (0 to 99), avoidance (the obstacle avoidance type, 0 to 4), walkablemask (a 32-bit mask, "
          "decimal or 0x hexadecimal), autotraverse, autobraking, autorepath (0 or 1); one per game object",
-         ParseNavigationLine},
+         ParseNavigationLine, "NavMeshAgent"},
         {kSceneGameObjectBlock, "navmeshobstacle", "[radius <r>] [height <h>]",
-         "a navigation obstacle (both above 0; default 0.5 and 2); one per game object", ParseNavigationLine},
+         "a navigation obstacle (both above 0; default 0.5 and 2); one per game object", ParseNavigationLine, "NavMeshObstacle"},
         {kSceneGameObjectBlock, "offmeshlink", "connection <n> [<setting> <value>]...",
          "the component standing for off-mesh connection n of the level's navmesh (counted from 0 over the tiles in tile "
          "order and, inside a tile, in stored order), with the settings: start <game object>, end <game object> (the link's "
          "end transforms), activated (0 or 1, default 1), costoverride (a finite number; negative: the layer's cost, the "
          "default -1), bidirectional (0 or 1) and layer (0 to 31), the last two by default as the connection was baked; "
          "one per game object",
-         ParseNavigationLine},
+         ParseNavigationLine, "OffMeshLink"},
     },
     {
         {SceneWritePhase::Level, 300, WriteNavigation, nullptr},

@@ -190,7 +190,7 @@ const SceneAreaRegistration kNetworkArea({"network",
         {kSceneGameObjectBlock, "networkview", "<scene id> [sync <off|reliable|unreliable>] [observe <none|transform|script>]",
          "a network view with that scene view ID (1 or more, unique in the level), synchronising its state reliably with "
          "delta compression unless told otherwise, and observing the game object's transform, nothing, or its first script",
-         ParseNetworkViewLine},
+         ParseNetworkViewLine, "NetworkView"},
         {kSceneGameObjectBlock, "networkprefab", "",
          "lists the game object (with its components and children) in the network manager's prefab table, so that "
          "Network.Instantiate takes it and every player of the game clones its own copy: under an asset GUID made from "

@@ -1,5 +1,7 @@
 #include "Tools/SerializedFileWriter/Objects/ObjectDescription.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -85,8 +87,31 @@ bool ParseGameObjectSetting(SceneParseContext& context, SceneLine& line, std::st
     SceneFieldSetting setting;
     if (!ParseSetting(line, setting, reason))
         return false;
-    SceneStoredComponentsDescription& stored = context.CurrentObject().Part<SceneStoredComponentsDescription>();
-    (stored.components.empty() ? stored.gameObjectSettings : stored.components.back().settings).push_back(setting);
+    SceneObjectDescription& object = context.CurrentObject();
+    SceneStoredComponentsDescription& stored = object.Part<SceneStoredComponentsDescription>();
+    using Target = SceneStoredComponentsDescription::Target;
+    const SceneKeyword* previous = context.PreviousKeyword();
+    const std::string previousWord = previous != nullptr ? previous->keyword : "";
+    if (previousWord == "object")
+        stored.lastTarget = Target::Component, stored.lastIndex = stored.components.size() - 1;
+    else if (previous != nullptr && previous->component != nullptr && !object.componentLines.empty())
+    {
+        // The component of the line above: the how-manieth of its class the game object's lines make.
+        const SceneComponentLine& made = object.componentLines.back();
+        int ordinal = 0;
+        for (size_t i = 0; i + 1 < object.componentLines.size(); ++i)
+            ordinal += object.componentLines[i].className == made.className ? 1 : 0;
+        stored.keywordComponents.push_back({made.className, made.keyword, made.line, ordinal, {}});
+        stored.lastTarget = Target::KeywordComponent, stored.lastIndex = stored.keywordComponents.size() - 1;
+    }
+    else if (previousWord != "set")
+        stored.lastTarget = Target::GameObject;
+    switch (stored.lastTarget)
+    {
+        case Target::Component: stored.components[stored.lastIndex].settings.push_back(setting); break;
+        case Target::KeywordComponent: stored.keywordComponents[stored.lastIndex].settings.push_back(setting); break;
+        case Target::GameObject: stored.gameObjectSettings.push_back(setting); break;
+    }
     return true;
 }
 
@@ -115,6 +140,18 @@ bool FindMakeableClass(const SceneStoredObjectDescription& description, bool com
 struct StoredSettingsToApply
 {
     std::vector<std::pair<Object*, const std::vector<SceneFieldSetting>*>> objects;
+    // The settings of components another line of a game object makes, found once every line's component
+    // is made.
+    struct OfKeywordComponent
+    {
+        Nerin::GameObject* go;
+        std::string className;
+        std::string keyword;
+        int line;
+        int ordinal;
+        const std::vector<SceneFieldSetting>* settings;
+    };
+    std::vector<OfKeywordComponent> keywordComponents;
 };
 
 } // namespace
@@ -233,6 +270,8 @@ bool WriteStoredComponents(SceneWriteContext& context, const SceneObjectDescript
     StoredSettingsToApply& apply = context.state.Get<StoredSettingsToApply>();
     if (!stored.gameObjectSettings.empty())
         apply.objects.emplace_back(&go, &stored.gameObjectSettings);
+    for (const SceneKeywordComponentSettings& settings : stored.keywordComponents)
+        apply.keywordComponents.push_back({&go, settings.className, settings.keyword, settings.line, settings.ordinal, &settings.settings});
     for (const SceneStoredObjectDescription& component : stored.components)
     {
         int classID = 0;
@@ -241,6 +280,14 @@ bool WriteStoredComponents(SceneWriteContext& context, const SceneObjectDescript
         if (classID == ClassID(Transform))
         {
             apply.objects.emplace_back(&go.GetComponent<Transform>(), &component.settings);
+            continue;
+        }
+        // A component of a class another line of the game object makes is that line's.
+        const auto madeByLine = std::find_if(description.componentLines.begin(), description.componentLines.end(),
+                                       [&](const SceneComponentLine& line) { return Object::StringToClassID(line.className) == classID; });
+        if (madeByLine != description.componentLines.end())
+        {
+            apply.keywordComponents.push_back({&go, madeByLine->className, madeByLine->keyword, madeByLine->line, 0, &component.settings});
             continue;
         }
         Nerin::Component* made = AddSceneComponent(go, classID, error);
@@ -281,7 +328,19 @@ bool ApplyStoredSettings(SceneWriteContext& context, std::string& error)
     const StoredReferenceResolver resolve = [&context](const std::string& name, const std::string& className, int& id, std::string& reason) {
         return ResolveDescribedObject(context, name, className, id, reason);
     };
-    for (const auto& [object, settings] : context.state.Get<StoredSettingsToApply>().objects)
+    StoredSettingsToApply& apply = context.state.Get<StoredSettingsToApply>();
+    for (const StoredSettingsToApply::OfKeywordComponent& entry : apply.keywordComponents)
+    {
+        const int classID = Object::StringToClassID(entry.className);
+        Object* found = nullptr;
+        for (int c = 0, seen = 0; c < entry.go->GetComponentCount() && found == nullptr; ++c)
+            if (entry.go->GetComponentAtIndex(c).GetClassID() == classID && seen++ == entry.ordinal)
+                found = &entry.go->GetComponentAtIndex(c);
+        if (found == nullptr)
+            return error = Format("line %d: the %s line made no %s to set", entry.line, entry.keyword.c_str(), entry.className.c_str()), false;
+        apply.objects.emplace_back(found, entry.settings);
+    }
+    for (const auto& [object, settings] : apply.objects)
         for (const SceneFieldSetting& setting : *settings)
         {
             std::string reason;
@@ -311,11 +370,15 @@ const SceneAreaRegistration kObjectArea({"object",
          ParseObjectSetting},
         {kSceneGameObjectBlock, "object", "<class>",
          "a component of any registered class, with the class's defaults (\"object Transform\" is the game object's "
-         "own); the set lines after it change its fields",
+         "own, and a class another line of the game object makes, such as the Light of a light line, is that "
+         "line's component, not a second one); the set lines after it change its fields",
          ParseComponentObject},
         {kSceneGameObjectBlock, "set", "<path> <value>",
-         "sets a field of the component of the object line above it, or before any object line of the game object "
-         "itself (m_Layer, m_Tag, m_IsActive), as a top-level object's set line does",
+         "sets a field of what the line above it made, as a top-level object's set line does: the component of an "
+         "object line, or of a line that makes one (light, camera, audiosource, animator, interactivecloth, the "
+         "colliders, ...: what the keyword set leaves, m_Shadows.m_Bias 0.1 below a light line), or below any other "
+         "line the game object itself (m_Layer, m_Tag, m_IsActive). A path the component's class does not store is "
+         "refused",
          ParseGameObjectSetting},
     },
     {

@@ -2,8 +2,10 @@
 // Objects of any registered class in a scene description, with any stored field set by its path in the
 // class's stored layout (StoredFields.h): a top-level "object <class> [<name>]" block makes an asset (or a
 // level manager) with its defaults, an indented "object <class>" line gives the game object a component
-// (the game object's own Transform for "object Transform"), and "set <path> <value>" lines set fields of
-// the object above them (in a game-object block before any "object" line, of the game object itself).
+// (the game object's own Transform for "object Transform", the component another line of the game object
+// makes for a class it makes), and "set <path> <value>" lines set fields of the object above them: in a
+// game-object block the component of the line above (an "object" line's, or a keyword line's that makes
+// one: a "light" line's Light), else the game object itself.
 // A path whose field names hold spaces is written in double quotes. The fields are set once the whole
 // description is made, so references may name what comes later.
 //
@@ -12,6 +14,7 @@
 // whichever description names it: the manager mainData's class list made there, or one made there with
 // its defaults before the description's other objects. That is the object its set lines change.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -40,11 +43,32 @@ struct SceneStoredObjectsDescription
     std::vector<SceneStoredObjectDescription> objects;
 };
 
-// A game object's own settings and its components of any class, in order.
+// The set lines below a line that makes a component (a keyword's `component`, SceneKeywords.h): the
+// `ordinal`th component of that class the game object's lines make.
+struct SceneKeywordComponentSettings
+{
+    std::string className;
+    std::string keyword;
+    int line = 0;
+    int ordinal = 0;
+    std::vector<SceneFieldSetting> settings;
+};
+
+// A game object's own settings, its components of any class, in order, and the settings of the
+// components its other lines make. A set line refines what the line above it made (the component of an
+// object line or of a keyword line that makes one, what the set line before it refined), else the game
+// object itself; an object line of a class one of the game object's keyword lines makes names that
+// component rather than adding a second one.
 struct SceneStoredComponentsDescription
 {
     std::vector<SceneFieldSetting> gameObjectSettings;
     std::vector<SceneStoredObjectDescription> components;
+    std::vector<SceneKeywordComponentSettings> keywordComponents;
+    // Where the last set line went, for one right after it: the game object, components[lastIndex] or
+    // keywordComponents[lastIndex].
+    enum class Target { GameObject, Component, KeywordComponent };
+    Target lastTarget = Target::GameObject;
+    size_t lastIndex = 0;
 };
 
 // A "set <path> <value>" line's path and value (a quoted path may hold spaces); false, with the reason,

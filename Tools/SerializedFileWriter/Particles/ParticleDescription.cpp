@@ -660,7 +660,7 @@ const SceneAreaRegistration kParticleArea({"particles",
          "is a number, numbers joined by : (a line through them, evenly spaced or each at @<time> from 0 to 1) or two "
          "such values joined by ~ (a random pick between them per particle); a colour is r,g,b[,a], a gradient "
          "colours joined by : as a curve's numbers are",
-         ParseParticleSystem},
+         ParseParticleSystem, "ParticleSystem"},
         {kSceneGameObjectBlock, "particleburst", "<time> <count>",
          "a burst of the emission, after those before it (at most 4); with one or more the system has exactly those", ParseParticleBurst},
         {kSceneGameObjectBlock, "subemitter", "<birth|collision|death> <game object>",
@@ -703,7 +703,7 @@ const SceneAreaRegistration kParticleArea({"particles",
          "distance, youngest or oldest; 0 to 3), material (a material of the description), mesh <game object> (its "
          "mesh filter's mesh for mesh particles, up to 4 lines), lengthscale, velocityscale, cameravelocityscale (the "
          "stretching), maxparticlesize, sortingfudge, normaldirection (0 to 1)",
-         ParseParticleRenderer},
+         ParseParticleRenderer, "ParticleSystemRenderer"},
     },
     {
         {SceneWritePhase::GameObject, 1100, nullptr, WriteParticleSystem},

@@ -152,9 +152,9 @@ const SceneAreaRegistration kClothArea({"cloth",
          "an interactive cloth over the game object's own mesh filter's mesh (placed in the world by its transform when the "
          "cloth is made), attached to the colliders of the game objects named (the vertices inside them hold on), with its "
          "defaults changed by the settings given: density, thickness, friction, bending, stretching, damping",
-         ParseClothLine},
+         ParseClothLine, "InteractiveCloth"},
         {kSceneGameObjectBlock, "clothrenderer", "<material>", "the cloth's renderer, drawing it with a material of the description",
-         ParseClothLine},
+         ParseClothLine, "ClothRenderer"},
     },
     {
         {SceneWritePhase::Level, 600, WriteCloth, nullptr},

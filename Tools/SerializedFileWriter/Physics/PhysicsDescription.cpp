@@ -463,35 +463,35 @@ const SceneAreaRegistration kPhysicsArea({"physics",
         {kSceneGameObjectBlock, "rigidbody", "[<setting> <value>]...",
          "a rigid body with its defaults, changed by the settings given: mass, drag, angulardrag, and the words kinematic "
          "and nogravity (no value)",
-         ParsePhysicsLine},
+         ParsePhysicsLine, "Rigidbody"},
         {kSceneGameObjectBlock, "boxcollider", "[<setting> <values>]...",
          "a box collider (size 1 1 1, centre 0 0 0) with size <x> <y> <z>, center <x> <y> <z>. Each collider also takes "
          "the word trigger and material <name>, a physic material of the description; a game object may have several colliders",
-         ParsePhysicsLine},
+         ParsePhysicsLine, "BoxCollider"},
         {kSceneGameObjectBlock, "spherecollider", "[<setting> <values>]...",
-         "a sphere collider (radius 0.5) with radius <r>, center <x> <y> <z>, trigger and material <name>", ParsePhysicsLine},
+         "a sphere collider (radius 0.5) with radius <r>, center <x> <y> <z>, trigger and material <name>", ParsePhysicsLine, "SphereCollider"},
         {kSceneGameObjectBlock, "capsulecollider", "[<setting> <values>]...",
          "a capsule collider (radius 0.5, height 1, along Y) with radius <r>, height <h>, direction <0|1|2> (X, Y, Z), "
          "center <x> <y> <z>, trigger and material <name>",
-         ParsePhysicsLine},
+         ParsePhysicsLine, "CapsuleCollider"},
         {kSceneGameObjectBlock, "meshcollider", "[<setting>]...",
          "a mesh collider on the mesh of the game object's meshfilter line, with the words convex (its convex hull, which "
          "may move with a rigid body) and smooth (smooth sphere collisions), trigger and material <name>",
-         ParsePhysicsLine},
+         ParsePhysicsLine, "MeshCollider"},
         {kSceneGameObjectBlock, "charactercontroller", "[<setting> <values>]...",
          "a character controller (radius 0.5, height 2, slope limit 45, step offset 0.3) with radius <r>, height <h>, "
          "slopelimit <degrees>, stepoffset <s>, center <x> <y> <z>",
-         ParsePhysicsLine},
+         ParsePhysicsLine, "CharacterController"},
         {kSceneGameObjectBlock, "hingejoint", "[<setting> <values>]...",
          "a hinge joint (anchor 0 0 0, axis 1 0 0, to the world) with anchor <x> <y> <z>, axis <x> <y> <z> and connected "
          "<name>: the rigid body of the game object of that name written last before this one; a game object may have "
          "several hinges",
-         ParsePhysicsLine},
+         ParsePhysicsLine, "HingeJoint"},
         {kSceneGameObjectBlock, "wheelcollider", "[<setting> <values>]...",
          "a wheel collider (radius 1, suspension distance 0.1, spring 1 and damper 0, centre 0 0 0) with radius <r>, "
          "suspension <distance>, spring <spring> <damper> and center <x> <y> <z>; it needs a rigid body on its game object, "
          "and a game object may have several wheels",
-         ParsePhysicsLine},
+         ParsePhysicsLine, "WheelCollider"},
         {kSceneTopLevel, "physicmaterial", "<name>", "a physic material for the colliders of the description", ParsePhysicMaterialBlock},
         {"physicmaterial", "dynamicfriction", "<value>", "default 0.4", ParsePhysicMaterialLine},
         {"physicmaterial", "staticfriction", "<value>", "default 0.4", ParsePhysicMaterialLine},

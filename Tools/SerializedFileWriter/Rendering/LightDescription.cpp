@@ -80,7 +80,7 @@ const SceneAreaRegistration kLightArea({"light",
         {kSceneGameObjectBlock, "light", "<spot|directional|point> [<setting> <value>]...",
          "a light of that type with its defaults, changed by the settings given: color <r> <g> <b> <a>, intensity, range, "
          "angle (the spot angle), shadows (0 none, 1 hard, 2 soft), strength (the shadow strength)",
-         ParseLight},
+         ParseLight, "Light"},
     },
     {
         {SceneWritePhase::GameObject, 500, nullptr, WriteLight},

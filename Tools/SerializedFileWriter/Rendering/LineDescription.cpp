@@ -254,7 +254,7 @@ const SceneAreaRegistration kLineArea({"line",
         {kSceneGameObjectBlock, "linerenderer", "[<material>]",
          "a line renderer (world space, the points 0 0 0 and 0 0 1, widths 1, opaque white), drawn with the material when "
          "one is named",
-         ParseLineLine},
+         ParseLineLine, "LineRenderer"},
         {kSceneGameObjectBlock, "line", "<local | width <start> <end> | colors <r> <g> <b> <a> <r> <g> <b> <a> | points <x> <y> <z>...>",
          "a setting of the line renderer above: local (its points are local to the game object), its widths at the first "
          "and the last point, its colours there (bytes 0 to 255), or its points (at least one, replacing the default two)",
@@ -262,7 +262,7 @@ const SceneAreaRegistration kLineArea({"line",
         {kSceneGameObjectBlock, "trailrenderer", "[<material>]",
          "a trail renderer (5 seconds, minimum distance 0.1, widths 1, white fading to alpha 0), drawn with the material "
          "when one is named",
-         ParseLineLine},
+         ParseLineLine, "TrailRenderer"},
         {kSceneGameObjectBlock, "trail", "<time <seconds> | width <start> <end> | colors <r> <g> <b> <a> x 5 | mindistance <d> | autodestruct>",
          "a setting of the trail renderer above: the lifetime of a recorded position, its widths at the head and the tail, "
          "its five colour stops (head first, bytes 0 to 255), the minimum distance between recorded positions, or that the "

@@ -270,9 +270,9 @@ bool WriteSkinnedMeshRenderers(SceneWriteContext& context, std::string& error)
 const SceneAreaRegistration kMeshRendererArea({"meshrenderer",
     {
         {kSceneGameObjectBlock, "meshfilter", "<cube|sphere|capsule|cylinder|plane|quad>",
-         "a mesh filter holding the primitive mesh of that shape, made once per file", ParseMeshFilter},
+         "a mesh filter holding the primitive mesh of that shape, made once per file", ParseMeshFilter, "MeshFilter"},
         {kSceneGameObjectBlock, "meshrenderer", "[<material>...]",
-         "a mesh renderer with one slot per material named, each a material of the description", ParseMeshRenderer},
+         "a mesh renderer with one slot per material named, each a material of the description", ParseMeshRenderer, "MeshRenderer"},
         {kSceneGameObjectBlock, "lightmap", "<index> [<scale x> <scale y> <offset x> <offset y>]",
          "the mesh renderer draws lit by lightmap <index> of the level's \"lightmaps\" block, read at its mesh's second UV "
          "set (the first when it has none) through the scale and offset (default 1 1 0 0)",
@@ -282,7 +282,7 @@ const SceneAreaRegistration kMeshRendererArea({"meshrenderer",
          "mesh of its own: 0.5 by 0.5 across, along the game object's local y axis from 0 to the number of bones, a ring of "
          "four vertices every half unit, each ring weighted between the bones below and above its height; the bind poses "
          "are taken from the bones as the description places them",
-         ParseSkinnedMeshRenderer},
+         ParseSkinnedMeshRenderer, "SkinnedMeshRenderer"},
     },
     {
         {SceneWritePhase::GameObject, 300, nullptr, WriteMeshFilter},

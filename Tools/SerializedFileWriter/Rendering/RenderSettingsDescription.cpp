@@ -140,7 +140,7 @@ const SceneAreaRegistration kRenderSettingsArea({"rendersettings",
         {"rendersettings", "skybox", "<material>", "the level's skybox, a material of the description", ParseRenderSetting},
         {"rendersettings", "halo", "<strength>", "the halos' strength (default 0.5)", ParseRenderSetting},
         {"rendersettings", "flare", "<strength>", "the lens flares' strength (default 1)", ParseRenderSetting},
-        {kSceneGameObjectBlock, "skybox", "<material>", "a Skybox component drawing that material of the description", ParseSkybox},
+        {kSceneGameObjectBlock, "skybox", "<material>", "a Skybox component drawing that material of the description", ParseSkybox, "Skybox"},
     },
     {
         {SceneWritePhase::GameObject, 600, nullptr, WriteSkybox},

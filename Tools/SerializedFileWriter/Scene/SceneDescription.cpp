@@ -143,6 +143,11 @@ namespace
     }
 }
 
+std::string SceneFilePath(const std::string& descriptionFolder, const std::string& path)
+{
+    return descriptionFolder.empty() || path.empty() || path[0] == '/' ? path : descriptionFolder + "/" + path;
+}
+
 std::string SharedAssetsFileOfLevel(const std::string& levelFile)
 {
     if (levelFile == "mainData")
@@ -265,6 +270,7 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                 return fail(lineNumber, "expected " + expected + ", found \"" + trimmed + "\"");
             }
             context.OpenBlock("");
+            context.m_PreviousKeyword = nullptr;
             if (!keyword->parse(context, line, reason))
                 return fail(lineNumber, reason);
             continue;
@@ -277,6 +283,9 @@ bool ParseSceneDescription(const std::string& text, std::vector<SceneObjectDescr
                                                                                 : "unknown " + context.Block() + " property \"" + line.keyword + "\"");
         if (!keyword->parse(context, line, reason))
             return fail(lineNumber, reason);
+        if (keyword->component != nullptr && context.Block() == kSceneGameObjectBlock)
+            context.CurrentObject().componentLines.push_back({keyword->component, keyword->keyword, lineNumber});
+        context.m_PreviousKeyword = keyword;
     }
     // What a line named that may be described after it.
     for (const SceneParseContext::Requirement& requirement : context.m_Requirements)

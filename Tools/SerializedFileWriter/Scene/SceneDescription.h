@@ -80,6 +80,14 @@ private:
     std::map<std::type_index, std::unique_ptr<Holder>> m_Parts;
 };
 
+// A line of a game object's block that makes a component (its keyword's `component`, SceneKeywords.h).
+struct SceneComponentLine
+{
+    std::string className;
+    std::string keyword;
+    int line = 0;
+};
+
 struct SceneObjectDescription
 {
     std::string name;
@@ -87,6 +95,8 @@ struct SceneObjectDescription
     Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
     Vector3f rotation = Vector3f(0.0F, 0.0F, 0.0F);  // Euler angles in degrees
     Vector3f scale = Vector3f(1.0F, 1.0F, 1.0F);
+    // Its lines that make components, in order.
+    std::vector<SceneComponentLine> componentLines;
     SceneParts parts;
 
     template<class T> T& Part() { return parts.Get<T>(); }
@@ -116,6 +126,14 @@ struct SceneScriptDescription
     std::string nameSpace;  // empty for the global namespace
     std::string className;
     std::vector<SceneScriptField> fields;
+    // The script line's number (0 for a behaviour a keyword makes, such as a terrain's).
+    int line = 0;
+    // The behaviour is written disabled ("enabled false"): the player awakens it and does not enable it.
+    bool enabled = true;
+    // The class's execution order ("executionorder"), kept by its script asset for every behaviour of it.
+    bool hasExecutionOrder = false;
+    int executionOrder = 0;
+    int executionOrderLine = 0;
 };
 
 // Gives a game object made from the description its script behaviour, adding what it makes to the file
@@ -150,6 +168,10 @@ struct SceneWriteTarget
     // made once for all of them (null: once for each description).
     std::map<std::string, Shader*>* shaders = nullptr;
 };
+
+// The file a description's line names: an absolute path as it stands, a relative one in the
+// description's folder (as it stands too when the folder is not known).
+std::string SceneFilePath(const std::string& descriptionFolder, const std::string& path);
 
 // The shared-assets file of the level stored in `levelFile`: "sharedassets0.assets" for "mainData" (level
 // 0), "sharedassets<n+1>.assets" for "level<n>" (level n + 1), as the player opens them; any other file

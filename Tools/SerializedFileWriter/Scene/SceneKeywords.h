@@ -66,6 +66,11 @@ struct SceneKeyword
     // What the line makes or sets, for the reference.
     const char* help;
     SceneKeywordParser parse;
+    // For a game object's line that makes one component of a class (a "light" line its Light): the class's
+    // name. The set lines right below the line, and an "object" line of the class, refine that component
+    // (Objects/ObjectDescription.h); null for lines that make none, or whose component holds no stored
+    // layout of its own.
+    const char* component = nullptr;
 };
 
 enum class SceneWritePhase
@@ -136,6 +141,8 @@ public:
     const std::string& Block() const { return m_Block; }
     void OpenBlock(const std::string& block) { m_Block = block; }
     int LineNumber() const { return m_LineNumber; }
+    // The keyword of the block's line before the current one; null for its first line.
+    const SceneKeyword* PreviousKeyword() const { return m_PreviousKeyword; }
 
     // The names of what a description holds, by kind (a block's keyword: "material", "gameobject"): a
     // name claimed twice is refused ("the material name "X" is used twice"), and so is an empty one.
@@ -156,6 +163,7 @@ private:
     };
     std::string m_Block;
     int m_LineNumber = 0;
+    const SceneKeyword* m_PreviousKeyword = nullptr;
     std::map<std::string, std::set<std::string>> m_Names;
     std::vector<Requirement> m_Requirements;
 };

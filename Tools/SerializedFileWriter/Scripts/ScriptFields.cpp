@@ -28,6 +28,8 @@ bool s_RuntimeRunning = false;
 // The runtime's script manager; the script manager a description lists for "mainData" takes the
 // manager slot when it is made, so calls into the runtime put this one back first.
 MonoManager* s_RuntimeManager = nullptr;
+// The file names of the assemblies loaded: the engine's and the game's.
+std::vector<std::string> s_LoadedAssemblies;
 
 void UseRuntimeScriptManager()
 {
@@ -473,10 +475,25 @@ bool StartWriterScriptRuntime(const std::string& managedFolder, int argc, const 
         return error = "--managed: the assemblies of \"" + managedFolder + "\" cannot be loaded", false;
     s_RuntimeRunning = true;
     s_RuntimeManager = manager;
+    s_LoadedAssemblies = games;
+    s_LoadedAssemblies.push_back("NerinEngine.dll");
     return true;
 }
 
 bool WriterScriptRuntimeRunning() { return s_RuntimeRunning; }
+
+bool WriterAssemblyLoaded(const std::string& fileName)
+{
+    return std::find(s_LoadedAssemblies.begin(), s_LoadedAssemblies.end(), fileName) != s_LoadedAssemblies.end();
+}
+
+void MakeScriptInstance(RiduRerereviz& behaviour)
+{
+    if (!s_RuntimeRunning)
+        return;
+    UseRuntimeScriptManager();
+    behaviour.RebuildMonoInstance(nullptr);
+}
 
 void PrepareScriptAsset(MonoScript& asset)
 {

@@ -23,6 +23,10 @@ const char* const kLightingVertex = "#ifdef VERTEX\n"
                                     "}\n"
                                     "#endif\n";
 
+// What a shadow fades out with: the view depth, or the distance from the shadow range's centre when the
+// range is a sphere (the stable fit).
+const char* const kShadowFadeDistance = "mix(eye, distance(world.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w)";
+
 // The shadow a light's pass reads: none, the screen-space texture of a directional light, a spot light's
 // depth map (compared by hand or by the sampler), or a point light's cube map of encoded distances.
 enum class LightShadow
@@ -85,7 +89,7 @@ std::string MapShadow(LightShadow shadow, bool soft)
             text += "  float lit = " + ShadowTap(shadow, "sc") + ";\n";
     }
     text += "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
-            "  atten *= clamp(shadow + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n";
+            "  atten *= clamp(shadow + clamp(" + std::string(kShadowFadeDistance) + " * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n";
     return text;
 }
 
@@ -111,8 +115,8 @@ std::string LightingFragment(const std::string& lightType, LightShadow shadow, b
                 "uniform vec4 _ShadowOffsets3;\n";
     if (shadow == LightShadow::Cube)
         text += "uniform vec4 _LightPositionRange;\n";
-    if (shadow != LightShadow::None && shadow != LightShadow::Screen)
-        text += "uniform vec4 _LightShadowData;\n";
+    if (shadow != LightShadow::None)
+        text += "uniform vec4 _LightShadowData;\nuniform vec4 nerin_ShadowFadeCenterAndType;\n";
     text += lightType == "POINT_COOKIE" ? "uniform samplerCube _LightTexture0;\n" : "uniform sampler2D _LightTexture0;\n";
     text += "varying vec3 xlv_Ray;\n"
             "varying float xlv_Shape;\n"
@@ -144,8 +148,10 @@ std::string LightingFragment(const std::string& lightType, LightShadow shadow, b
         if (lightType == "POINT_COOKIE")
             text += "  atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;\n";
     }
+    // The screen-space shadows are collected unfaded: they fade out here, as the maps' shadows do.
     if (shadow == LightShadow::Screen)
-        text += "  atten *= texture2D(_ShadowMapTexture, uv).r;\n";
+        text += "  atten *= clamp(texture2D(_ShadowMapTexture, uv).r + clamp(" + std::string(kShadowFadeDistance) +
+                " * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n";
     else if (shadow != LightShadow::None)
         text += MapShadow(shadow, soft);
     text += "  vec3 light = _LightColor.rgb * max(0.0, dot(n, l)) * atten;\n";
@@ -230,7 +236,8 @@ std::string CollectShadowsProgram(bool splitSpheres)
                        "uniform mat4 _World2Shadow1;\n"
                        "uniform mat4 _World2Shadow2;\n"
                        "uniform mat4 _World2Shadow3;\n"
-                       "uniform vec4 _LightShadowData;\n";
+                       "uniform vec4 _LightShadowData;\n"
+                       "uniform vec4 nerin_ShadowFadeCenterAndType;\n";
     glsl += splitSpheres ? "uniform vec4 nerin_ShadowSplitSpheres0;\n"
                            "uniform vec4 nerin_ShadowSplitSpheres1;\n"
                            "uniform vec4 nerin_ShadowSplitSpheres2;\n"
@@ -258,7 +265,7 @@ std::string CollectShadowsProgram(bool splitSpheres)
             "               (_World2Shadow3 * world) * w.w;\n"
             "  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n"
             "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
-            "  shadow = clamp(shadow + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
+            "  shadow = clamp(shadow + clamp(" + std::string(kShadowFadeDistance) + " * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
             "  gl_FragColor = vec4(shadow, 1.0, 1.0, 1.0);\n"
             "}\n"
             "#endif\n";

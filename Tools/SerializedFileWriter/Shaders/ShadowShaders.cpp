@@ -106,6 +106,7 @@ std::string ShadowCollectorProgram(bool native, bool spheres)
                        "uniform vec4 nerin_ShadowSplitSpheres2;\nuniform vec4 nerin_ShadowSplitSpheres3;\n"
                        "uniform vec4 nerin_ShadowSplitSqRadii;\n"
                        "uniform vec4 _LightShadowData;\n"
+                       "uniform vec4 nerin_ShadowFadeCenterAndType;\n"
                        "uniform vec4 _ProjectionParams;\n";
     text += native ? "uniform sampler2DShadow _ShadowMapTexture;\n" : "uniform sampler2D _ShadowMapTexture;\n";
     text += "varying vec4 worldPos;\n"
@@ -126,7 +127,8 @@ std::string ShadowCollectorProgram(bool native, bool spheres)
     text += native ? "  float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;\n"
                    : "  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n";
     text += "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
-            "  shadow = clamp(shadow + clamp(viewDepth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
+            "  float fadeDistance = mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w);\n"
+            "  shadow = clamp(shadow + clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
             "  float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);\n"
             "  gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);\n"
             "}\n"

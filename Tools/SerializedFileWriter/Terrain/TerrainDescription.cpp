@@ -199,10 +199,21 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     if (keyword == "tree")
     {
         SceneTreeDescription tree;
+        // Without its height (five numbers before the colour, not six) the tree stands on the ground.
+        std::vector<std::string> given;
+        for (std::string word; words >> word;)
+            given.push_back(word);
+        tree.onGround = given.size() == 5 || given.size() == 9;
+        std::string rest;
+        for (size_t i = 0; i < given.size(); ++i)
+            rest += (i == 0 ? "" : " ") + given[i] + (tree.onGround && i == 0 ? " 0" : "");
+        words.clear();
+        words.str(rest);
         if (!ReadDescriptionNumber(words, tree.position.x) || !ReadDescriptionNumber(words, tree.position.y) || !ReadDescriptionNumber(words, tree.position.z) ||
             !ReadDescriptionNumber(words, tree.widthScale) || !ReadDescriptionNumber(words, tree.heightScale) ||
             !ReadTerrainInt(words, 0, int(out.treePrototypeBendFactors.size()) - 1, tree.prototype))
-            return reason = "tree needs a position x y z, a width and height scale and a tree prototype listed before it", false;
+            return reason = "tree needs a position x [y] z (without y on the ground), a width and height scale and a tree prototype listed before it",
+                   false;
         int rgba[4];
         int count = 0;
         while (count < 4 && ReadTerrainInt(words, 0, 255, rgba[count]))
@@ -814,9 +825,9 @@ const SceneAreaRegistration kTerrainArea({"terrain",
          "a tree prototype (bend factor 1 by default) drawn as a game object of the description (its mesh filter and mesh "
          "renderer), or without a prefab",
          ParseTerrainDataLine},
-        {"terraindata", "tree", "<x> <y> <z> <width scale> <height scale> <prototype> [<r> <g> <b> <a>]",
-         "a tree at a normalised position (0 to 1 along each axis) of a prototype listed before it, with its colour bytes "
-         "(default white) and a white lightmap colour",
+        {"terraindata", "tree", "<x> [<y>] <z> <width scale> <height scale> <prototype> [<r> <g> <b> <a>]",
+         "a tree at a normalised position (0 to 1 along each axis; without y, standing on the ground of the heightmap there) "
+         "of a prototype listed before it, with its colour bytes (default white) and a white lightmap colour",
          ParseTerrainDataLine},
         {"terraindata", "trees", "<count> <seed>",
          "that many trees scattered over the terrain by a seeded generator, standing on the ground, of the prototypes in "
@@ -825,16 +836,16 @@ const SceneAreaRegistration kTerrainArea({"terrain",
         {kSceneGameObjectBlock, "windzone", "[<setting> <value>]...",
          "a wind zone with its defaults, changed by the settings given: mode (0 directional, 1 spherical), radius, main, "
          "turbulence, pulsemagnitude, pulsefrequency",
-         ParseWindZoneLine},
+         ParseWindZoneLine, "WindZone"},
         {kSceneGameObjectBlock, "terrain", "<terraindata> [<setting> <value>]...",
          "the engine's terrain component (\"NerinEngine.Terrain\" of \"NerinEngine.dll\") drawing a terrain data of the "
          "description, with its defaults changed by the settings given: treedistance, billboarddistance, crossfade, "
          "maxmeshtrees, detaildistance, detaildensity, pixelerror, basemapdistance, maxlod, castshadows (0 or 1), "
-         "lightmapindex; its stored fields give the script behaviour class a layout of its own, so its file goes without "
-         "type trees (--no-type-trees) when it holds other script behaviours",
+         "lightmapindex; its stored fields give the script behaviour class a layout of its own, so a file that holds other "
+         "script behaviours too is written without type trees (the player reads each behaviour by its class)",
          ParseTerrainComponentLine},
         {kSceneGameObjectBlock, "terraincollider", "<terraindata>", "a terrain collider of a terrain data of the description",
-         ParseTerrainComponentLine},
+         ParseTerrainComponentLine, "TerrainCollider"},
     },
     {
         {SceneWritePhase::Assets, 300, WriteTerrainData, nullptr},

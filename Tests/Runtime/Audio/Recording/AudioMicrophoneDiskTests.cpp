@@ -97,10 +97,10 @@ TEST_F(AudioMicrophoneDiskTest, TheCaptureDeviceIsListedAndItsCapsRead)
     EXPECT_EQ(0u, log.Messages().size());
     // Device 1 does not exist.
     manager.GetDeviceCaps(1, &minFrequency, &maxFrequency);
-    EXPECT_EQ(1, log.Count("Failed to get record driver caps. result=37 ("));
+    EXPECT_EQ(1, log.Count("Failed to get record driver caps. result=71 (The recording device is missing or could not be opened.)"));
     // Recording from it fails when its buffer's format is asked for.
     EXPECT_EQ(0, manager.StartRecord(1, false, 10, 44100).GetInstanceID());
-    EXPECT_EQ(2, log.Count("Failed to get record driver caps. result=37 ("));
+    EXPECT_EQ(2, log.Count("Failed to get record driver caps. result=71 (The recording device is missing or could not be opened.)"));
 }
 
 TEST_F(AudioMicrophoneDiskTest, ARecordingFillsTheClipWithTheFileAndStopsAtItsEnd)
@@ -150,4 +150,18 @@ TEST_F(AudioMicrophoneDiskTest, ALoopingRecordingWrapsUntilItIsEnded)
     EXPECT_FALSE(manager.IsRecording(0));
     EXPECT_EQ(0u, manager.GetRecordPosition(0));
     DestroySingleObject(clip);
+}
+
+// The capture device is listed but cannot be opened (the driver's input file is missing): the failure
+// names the recording device, not the output.
+TEST_F(AudioMicrophoneDiskTest, ADeviceThatCannotBeOpenedIsReportedAsTheRecordingDevice)
+{
+    AudioManager& manager = StartManager();
+    ASSERT_EQ(1u, manager.GetRecordDevices().size());
+    LogCapture log;
+    EXPECT_EQ(0, manager.StartRecord(0, false, 1, 44100).GetInstanceID());
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_NE(std::string::npos, log.Messages()[0].find("Starting Microphone failed. result=71 (The recording device is missing or could not be opened.)"))
+        << log.Messages()[0];
+    EXPECT_FALSE(manager.IsRecording(0));
 }

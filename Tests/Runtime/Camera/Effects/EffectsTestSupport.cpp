@@ -62,13 +62,16 @@ const char* const kEffectsPlainShader = "Shader \"Test/Plain\" { SubShader { Pas
 
 // ---------------------------------------------------------------------------------------------------------
 
-OcclusionData* EffectsOcclusionKit::LoadFromBuffer(const void* bytes, size_t byteCount)
+OcclusionData* EffectsOcclusionKit::LoadFromBuffer(const void* bytes, size_t byteCount, std::string& whyRefused)
 {
     ++loads;
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     loadedBytes.emplace_back(p, p + byteCount);
     if (byteCount < 12 || std::memcmp(p, "TOME", 4) != 0)
+    {
+        whyRefused = "not a TOME block";
         return nullptr;
+    }
     EffectsOcclusionData* data = new EffectsOcclusionData();
     data->image.assign(p, p + byteCount);
     size_t at = 4;

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tests/Support/Engine/Bytes.h"
@@ -50,7 +50,7 @@ public:
 class EffectsOcclusionKit : public OcclusionKit
 {
 public:
-    OcclusionData* LoadFromBuffer(const void* bytes, size_t byteCount) override;
+    OcclusionData* LoadFromBuffer(const void* bytes, size_t byteCount, std::string& whyRefused) override;
     void FreeData(OcclusionData* data) override;
     OcclusionQuery* CreateQuery(const OcclusionData& data) override;
     void DestroyQuery(OcclusionQuery* query) override;

@@ -1,5 +1,5 @@
 // The level's baked occlusion data: the scene settings' stored layout against bytes written by hand
-// (the block handed to the kit untouched, arrays kept, both byte orders), the block kept when a file
+// (the block handed to the kit untouched, arrays kept, both byte orders, a refused block an error), the block kept when a file
 // lacks it, the scene's rebuild requests on load and destruction, portal gates through activation and
 // occlusion areas' world box and old field name.
 
@@ -15,6 +15,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -81,8 +82,14 @@ TEST_F(OcclusionDataTest, StoredLayoutHandsTheBlockToTheKitAndKeepsTheArrays)
             SCOPED_TRACE(std::string(c.name) + (bigEndian ? ", swapped" : ""));
             SceneSettings& settings = MakeSettings();
             const int loadsBefore = m_Kit.loads;
+            LogCapture log;
             ASSERT_TRUE(ReadObjectBytes(settings, StoredSettings(bigEndian, c.block, 3, {11, 12}, {13}), bigEndian));
             EXPECT_EQ(c.loads, settings.GetOcclusionData() != nullptr);
+            // A refused block is an error naming why; no block at all is nothing to say.
+            const int refusals = !c.loads && !c.block.empty() ? 1 : 0;
+            EXPECT_EQ(refusals, log.Count("The level's occlusion data (2 bytes) is refused: not a TOME block. The level is culled by the "
+                                          "cameras' frustums alone."));
+            EXPECT_EQ(size_t(refusals), log.Messages().size());
             if (!c.block.empty())
             {
                 // The bytes reach the kit as stored, never swapped.

@@ -124,18 +124,28 @@ public static class GameObjectScripts
             .Add("transform's game object", Raised(() => { GameObject g = t.gameObject; })).ToString();
     }
 
-    // Three calls from one line and one from another, of each missing feature; the primitives made.
-    public static string MissingFeatures()
+    // A clip of a child's height (0 to 2 over a second, looping) sampled on the parent at 0.5 and at 1.5
+    // (wrapped by the clip's wrap mode); a null clip raises before the game object is looked at.
+    public static string SampledPose()
     {
         GameObject go = new GameObject("Sampled");
+        GameObject child = new GameObject("Child");
+        child.transform.parent = go.transform;
         AnimationClip clip = new AnimationClip();
-        for (int i = 0; i < 3; i++)
-            go.SampleAnimation(clip, i);
-        go.SampleAnimation(clip, 0F);
-        int id = go.GetInstanceID();
+        clip.SetCurve("Child", typeof(Transform), "m_LocalPosition.y", AnimationCurve.Linear(0, 0, 1, 2));
+        clip.wrapMode = WrapMode.Loop;
+        Checks checks = new Checks();
+        go.SampleAnimation(clip, 0.5F);
+        checks.Add("at 0.5", child.transform.localPosition.y.ToString("F2"));
+        go.SampleAnimation(clip, 1.5F);
+        checks.Add("at 1.5", child.transform.localPosition.y.ToString("F2"));
+        GameObject gone = new GameObject("Gone");
+        Object.DestroyImmediate(gone);
+        checks.Add("null clip", Raised(() => gone.SampleAnimation(null, 0F)));
+        checks.Add("destroyed game object", Raised(() => gone.SampleAnimation(clip, 0F)));
         Object.DestroyImmediate(go);
         Object.DestroyImmediate(clip);
-        return id.ToString();
+        return checks.ToString();
     }
 
     public static string Primitives()

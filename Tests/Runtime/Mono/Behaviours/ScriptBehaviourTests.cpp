@@ -601,6 +601,8 @@ TEST(ScriptComponentQueries, ScriptAndEngineClassesMatchTheirSubclasses)
         { &derivedGO, TypeOf("Receiver"), derived->GetInstance() },
         { &derivedGO, TypeOf("DerivedReceiver"), derived->GetInstance() },
         { &base->GetGameObject(), TypeOf("DerivedReceiver"), nullptr },
+        { &derivedGO, TypeOf("IPingable"), derived->GetInstance() },
+        { &base->GetGameObject(), TypeOf("IPingable"), nullptr },
         { &derivedGO, TypeOf("Component", "NerinEngine", "NerinEngine.dll"), derived->GetInstance() },
         { &derivedGO, TypeOf("Camera", "NerinEngine", "NerinEngine.dll"), nullptr },
         { &derivedGO, nullptr, nullptr },
@@ -618,6 +620,13 @@ TEST(ScriptComponentQueries, ScriptAndEngineClassesMatchTheirSubclasses)
     ASSERT_EQ(1u, (unsigned)mono_array_length(all));
     EXPECT_EQ(derived->GetInstance(), mono_array_get(all, MonoObject*, 0));
     derivedGO.Activate();
+
+    // By interface, with the array typed by the interface (what the generic and children forms ask for).
+    MonoArray* pingable = ScriptingGetComponentsOfType(derivedGO, TypeOf("IPingable"), true, true, false);
+    ASSERT_NE(nullptr, pingable);
+    ASSERT_EQ(1u, (unsigned)mono_array_length(pingable));
+    EXPECT_EQ(derived->GetInstance(), mono_array_get(pingable, MonoObject*, 0));
+    EXPECT_STREQ("IPingable", mono_class_get_name(mono_class_get_element_class(mono_object_get_class((MonoObject*)pingable))));
 
     // Finding loaded objects of a script class keeps only instances of it.
     LogCapture log;

@@ -6,9 +6,11 @@
 
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/IPlayerPrefs.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 
 #include "Runtime/Player/PlayerLoop.h"
@@ -162,6 +164,30 @@ TEST_F(PlayerLoopOrderTest, NestedCallIsRefusedAndTheOuterFrameGoesOn)
     EXPECT_EQ(std::count(s_Steps.begin(), s_Steps.end(), "SubstanceUpdate"), 1);
     EXPECT_EQ(s_Steps.back(), "GameCenterCallbacks");
     EXPECT_FALSE(IsInsidePlayerLoop());
+}
+
+// A batch-mode frame presents nothing for the display to wait on: with a vertical sync count the device
+// supports it still sleeps, to the rate that count gives, where a windowed frame leaves it to the display.
+TEST_F(PlayerLoopOrderTest, BatchModeFramesSleepOutTheRateOfTheirVSyncCount)
+{
+    SetPlayerLoopAction(PlayerLoopAction::UpdateTime, &PlayerUpdateTime);
+    QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    quality->m_QualitySettings[quality->m_CurrentQuality].vSyncCount = 1;
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    const int maxVSyncInterval = gGraphicsCaps.maxVSyncInterval;
+    gGraphicsCaps.maxVSyncInterval = 4;
+    for (bool batchMode : { false, true })
+    {
+        RunFrame(batchMode); // starts the pacing grid
+        m_Clock.now += 0.005;
+        const double before = m_Clock.now;
+        RunFrame(batchMode);
+        // No screen tells its refresh rate: 60 Hz, less the pacing's 0.1 ms allowance and the 5 ms gone.
+        EXPECT_NEAR(m_Clock.now - before, batchMode ? 1.0 / 60.0 - 0.0001 - 0.005 : 0.0, 1e-6) << "batch mode " << batchMode;
+    }
+    gGraphicsCaps.maxVSyncInterval = maxVSyncInterval;
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    DestroySingleObject(quality);
 }
 
 TEST(PlayerLoopPacing, RateFollowsVSyncAndTargetFrameRate)

@@ -2,6 +2,13 @@
 // and the legacy animation curves: each written with every option into a data folder and read back by the
 // player's persistent manager, field by field against what the lines asked; malformed lines refused with
 // the line at fault; a made clip and controller played by an animator.
+//
+// Sections:
+//   Controllers
+//   Animator clips and avatars
+//   Legacy animations
+//   Made clips played
+//   Refused lines
 
 #include <gtest/gtest.h>
 
@@ -215,6 +222,8 @@ void AddConditions(std::vector<Field>& fields, const std::string& label, const g
 }
 }  // namespace
 
+// ---- Controllers
+
 // Every controller, state, transition, condition, layer and blend tree option written and read back from
 // the data folder.
 TEST(AnimatorDescription, ControllerReadsBackAsDescribed)
@@ -426,6 +435,44 @@ TEST(AnimatorDescription, ControllerReadsBackAsDescribed)
     EXPECT_EQ(1, animator->GetCullingMode());
 }
 
+// An animator's root motion, update and culling modes, and a controller whose states are stored by their
+// paths, as scripts compare them.
+TEST(AnimatorDescription, AnimatorModesAndStatePathsReadBack)
+{
+    const char* const text =
+        "gameobject Hero\n"
+        "  animator Skeleton Brain rootmotion false update physics culling 0\n"
+        "gameobject Arm\n"
+        "  parent Hero\n"
+        "avatar Skeleton\n"
+        "  skeleton Hero Arm\n"
+        "animatorclip Up\n"
+        "  length 1\n"
+        "  rotation Arm 0 0 0 0\n"
+        "  rotation Arm 1 90 0 0\n"
+        "animatorcontroller Brain\n"
+        "  statenames path\n"
+        "  layer \"Base Layer\"\n"
+        "  state Idle clip Up\n"
+        "  state Loco.Walk clip Up\n";
+    WrittenLevel level(text);
+    ASSERT_TRUE(level.Written()) << level.Error();
+    Animator* animator = level.Find<Animator>("Hero");
+    ASSERT_NE(nullptr, animator);
+    EXPECT_FALSE(animator->GetApplyRootMotion());
+    EXPECT_TRUE(animator->GetAnimatePhysics());
+    EXPECT_EQ(0, animator->GetCullingMode());
+    AnimatorController* controller = level.Find<AnimatorController>("Brain");
+    ASSERT_TRUE(controller != nullptr && controller->GetAsset() != nullptr);
+    const gaitrix::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];
+    ASSERT_EQ(2u, machine.m_StateConstantCount);
+    EXPECT_EQ(processCRC32("Base Layer.Idle"), machine.m_StateConstantArray[0]->m_ID);
+    EXPECT_EQ(processCRC32("Base Layer.Loco.Walk"), machine.m_StateConstantArray[1]->m_ID);
+    EXPECT_EQ("Base Layer.Idle", controller->StringFromID(processCRC32("Base Layer.Idle")));
+}
+
+// ---- Animator clips and avatars
+
 // The animator clips' curves, samples and loop flags, and a humanoid avatar with its bone map, limits and
 // tuning, read back; a humanoid clip stores the muscles the keys' pose gives.
 TEST(AnimatorDescription, ClipsAndAvatarsReadBackAsDescribed)
@@ -621,6 +668,8 @@ TEST(AnimatorDescription, ClipStoredBytesMatchTheHandLayout)
         DestroySingleObject(*it);
 }
 
+// ---- Legacy animations
+
 // Legacy curves of a game object below the animated one and of float fields, with each tangent mode and
 // wrap mode, read back from the data folder.
 TEST(AnimatorDescription, LegacyCurvesReadBackAsDescribed)
@@ -740,6 +789,60 @@ TEST(AnimatorDescription, LegacyCurvesReadBackAsDescribed)
     EXPECT_FLOAT_EQ(1.0F, held.Evaluate(0.99F)) << "constant: held up to the next key";
 }
 
+// Clips of the description that several Animation components share, the further clips of an
+// Animation for scripts to cross-fade, and events with their parameters, read back from the data folder.
+TEST(AnimatorDescription, SharedLegacyClipsAndEventParametersReadBack)
+{
+    const char* const text =
+        "animationclip Idle\n"
+        "  wrap 2\n"
+        "  animationcurve position of Hips\n"
+        "  key 0 0 1 0\n"
+        "  key 1 0 1.1 0\n"
+        "  animationevent 0.5 Breathe string \"deep breath\" float 0.25 int 3 object Walk\n"
+        "  animationevent 0.75 Look object Twin\n"
+        "animationclip Walk\n"
+        "  wrap 2\n"
+        "  rotationkey 0 0 0 0\n"
+        "  rotationkey 1 0 90 0\n"
+        "gameobject Hero\n"
+        "  animation Idle\n"
+        "  animationclips Walk Idle\n"
+        "gameobject Hips\n"
+        "  parent Hero\n"
+        "gameobject Twin\n"
+        "  animation Idle manual\n";
+    WrittenLevel level(text);
+    ASSERT_TRUE(level.Written()) << level.Error();
+    Animation* hero = level.Find<Animation>("Hero");
+    Animation* twin = level.Find<Animation>("Twin");
+    ASSERT_TRUE(hero != nullptr && twin != nullptr);
+    AnimationClip* idle = hero->GetClip();
+    ASSERT_NE(nullptr, idle);
+    EXPECT_STREQ("Idle", idle->GetName());
+    EXPECT_EQ(2, idle->GetWrapMode());
+    // One clip for both, and the clip list without the default twice.
+    EXPECT_EQ(idle, static_cast<AnimationClip*>(twin->GetClip()));
+    ASSERT_EQ(2, hero->GetClipCount());
+    EXPECT_EQ(idle, static_cast<AnimationClip*>(hero->GetClips()[0]));
+    AnimationClip* walk = hero->GetClips()[1];
+    ASSERT_NE(nullptr, walk);
+    EXPECT_STREQ("Walk", walk->GetName());
+    EXPECT_EQ(1u, walk->GetRotationCurves().size());
+    ASSERT_EQ(1u, idle->GetPositionCurves().size());
+    EXPECT_EQ("Hips", idle->GetPositionCurves()[0].path);
+    ASSERT_EQ(2u, idle->GetEvents().size());
+    const AnimationEvent& breathe = idle->GetEvents()[0];
+    EXPECT_EQ("Breathe", breathe.functionName);
+    EXPECT_EQ("deep breath", breathe.data);
+    EXPECT_FLOAT_EQ(0.25F, breathe.floatParameter);
+    EXPECT_EQ(3, breathe.intParameter);
+    EXPECT_EQ(walk, static_cast<Object*>(breathe.objectReferenceParameter));
+    EXPECT_EQ(level.Find<Nerin::GameObject>("Twin"), static_cast<Object*>(idle->GetEvents()[1].objectReferenceParameter));
+}
+
+// ---- Made clips played
+
 // A made clip binds the object's rotation curves, and an animator playing a made controller turns the
 // object as the keys say; a bool condition switches the state. The clip turns "Arm" about x to 90
 // degrees and back over its one second; it loops, so at 1.25 s the arm is halfway up again.
@@ -808,6 +911,8 @@ TEST(AnimatorDescription, MadeClipAndControllerPlayOnAnAnimator)
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         DestroySingleObject(*it);
 }
+
+// ---- Refused lines
 
 TEST(AnimatorDescription, RefusesBadLinesNamingTheLine)
 {
@@ -882,7 +987,22 @@ TEST(AnimatorDescription, RefusesBadLinesNamingTheLine)
         {"animatorclip K\n  humanoid A\n", "line 2: the animator clip \"K\" names \"A\", which is not an avatar of the description"},
         {"animatorclip K\n  bend\n", "line 2: unknown animatorclip property \"bend\""},
         {"gameobject G\n  animator A\n", "line 2: animator needs the names of an avatar and of an animator controller"},
-        {"gameobject G\n  animator A C culling 2\n", "line 2: animator takes culling <0|1>"},
+        {"gameobject G\n  animator A C culling 2\n", "line 2: animator takes culling <0|1>, rootmotion <true|false> and update <normal|physics>"},
+        {"gameobject G\n  animator A C rootmotion off\n", "line 2: animator takes culling <0|1>, rootmotion <true|false> and update <normal|physics>"},
+        {"gameobject G\n  animator A C update\n", "line 2: animator takes culling <0|1>, rootmotion <true|false> and update <normal|physics>"},
+        {"animatorcontroller C\n  statenames long\n", "line 2: statenames is short or path"},
+        {"gameobject G\n  animationclips Walk\n", "line 2: animationclips follows the animation line whose clips it adds"},
+        {"gameobject G\n  animation Idle\n  animationclips Walk\n", "line 3: \"Walk\" is not an animationclip of the description"},
+        {"gameobject G\n  animation Idle\n  animationevent 1 Step float fast\n",
+         "line 3: animationevent takes string <text>, float <number>, int <whole number> and object <name> after its function"},
+        {"gameobject G\n  animation Idle\n  animationevent 1 Step int 1.5\n",
+         "line 3: animationevent takes string <text>, float <number>, int <whole number> and object <name> after its function"},
+        {"gameobject G\n  animation Idle\n  animationevent 1 Step colour red\n",
+         "line 3: animationevent takes string <text>, float <number>, int <whole number> and object <name> after its function"},
+        {"animationclip Walk\n  animationcurve position of /Hips\n",
+         "line 2: of needs the path of a game object below the animated one (names joined by '/')"},
+        {"animationclip Walk\n  wrap 3\n", "line 2: a clip's wrap mode is 0, 1, 2, 4 or 8"},
+        {"animationclip Walk\nanimationclip Walk\n", "line 2: the animationclip name \"Walk\" is used twice"},
         {"gameobject G\n  animator A C\n  animator A C\n", "line 3: a game object has one animator"},
         {"gameobject G\n  animationcurve position\n", "line 2: animationcurve needs an earlier animation line"},
         {"gameobject G\n  animation A\n  animationcurve spin\n", "line 3: animationcurve needs a kind: position, rotation, scale or float"},

@@ -271,6 +271,25 @@ TEST(SceneAssets, AMissingTextFileIsNamed)
     DestroyAll(made);
 }
 
+// A file named by an absolute path is read where it is, not below the description's folder.
+TEST(SceneAssets, AnAbsoluteFileNameIsReadAsItStands)
+{
+    Folder folder;
+    folder.Write("notes.txt", "from where it is");
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("textasset T\n  file " + (folder.path / "notes.txt").string() + "\n", scene, error, &assets)) << error;
+    DataFolderBuilder builder;
+    std::vector<Object*> made;
+    ASSERT_TRUE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), "/nonexistent-folder", builder.AddFile("level0"), made, error)) << error;
+    ASSERT_EQ(1u, made.size());
+    auto* notes = dynamic_cast<TextAsset*>(made[0]);
+    ASSERT_NE(nullptr, notes);
+    EXPECT_EQ("from where it is", std::string(notes->GetScript().data(), notes->GetScript().size()));
+    DestroyAll(made);
+}
+
 // The registry knows a level's shaders by the names their texts declare, read as the player's parser
 // reads them.
 TEST(SceneAssets, DeclaredShaderNamesAreReadPastCommentsAndMarks)

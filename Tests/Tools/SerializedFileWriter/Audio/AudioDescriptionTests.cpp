@@ -48,6 +48,20 @@ TEST(AudioDescription, MalformedLinesAreRefusedWithTheirLine)
         "  audiosource a.wav loud\n",
         "  audiosource a.wav\n  audiosource b.wav\n",
         "  audiolistener\n  audiolistener\n",
+        "  audiosource a.wav pitch 4\n",
+        "  audiosource a.wav priority 256\n",
+        "  audiosource a.wav priority 1.5\n",
+        "  audiosource a.wav doppler -1\n",
+        "  audiosource a.wav spread 400\n",
+        "  audiosource a.wav rolloff loud\n",
+        "  audiosource a.wav playonawake never\n",
+        "  audiocurve rolloff 0 1 10 0\n",
+        "  audiosource a.wav\n  audiocurve loudness 0 1\n",
+        "  audiosource a.wav\n  audiocurve rolloff 0 1 10\n",
+        "  audiosource a.wav\n  audiocurve rolloff 0 1 10 2\n",
+        "  audiosource a.wav\n  audiocurve rolloff 5 1 2 0\n",
+        "  audiosource a.wav\n  audiocurve rolloff 0 1 near 0\n",
+        "  audiosource a.wav\n  audiocurve spread 0 90\n  audiocurve spread 0 180\n",
     };
     for (const char* line : kLines)
     {
@@ -57,3 +71,29 @@ TEST(AudioDescription, MalformedLinesAreRefusedWithTheirLine)
         EXPECT_NE(error.find("line"), std::string::npos) << error;
     }
 }
+
+TEST(AudioDescription, ParsesTheSourcesSettingsAndCurves)
+{
+    const char* const text = "gameobject Engine\n"
+                             "  audiosource engine.wav pitch 1.5 priority 10 doppler 0.5 spread 90 rolloff linear playonawake false "
+                             "bypasseffects bypasslistenereffects bypassreverbzones\n"
+                             "  audiocurve rolloff 0 1 20 0.25 40 0\n"
+                             "  audiocurve spread 0 0 40 180\n";
+    std::vector<SceneObjectDescription> scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(text, scene, error)) << error;
+    const SceneAudioDescription& engine = scene[0].Part<SceneAudioDescription>();
+    EXPECT_FLOAT_EQ(engine.pitch, 1.5F);
+    EXPECT_EQ(engine.priority, 10);
+    EXPECT_FLOAT_EQ(engine.dopplerLevel, 0.5F);
+    EXPECT_FLOAT_EQ(engine.spread, 90.0F);
+    // The rolloff curve makes the rolloff custom.
+    EXPECT_EQ(engine.rolloffMode, 2);
+    EXPECT_FALSE(engine.playOnAwake);
+    EXPECT_TRUE(engine.bypassEffects && engine.bypassListenerEffects && engine.bypassReverbZones);
+    ASSERT_EQ(engine.curves.size(), 2u);
+    EXPECT_EQ(engine.curves[0].kind, SceneAudioCurve::Rolloff);
+    EXPECT_EQ(engine.curves[0].keys.size(), 3u);
+    EXPECT_EQ(engine.curves[1].kind, SceneAudioCurve::Spread);
+}
+

@@ -296,6 +296,59 @@ TEST(StoredObjects, FieldsOfRepresentativeClassesReadBackAsSet)
     }
 }
 
+// Set lines below a line that makes a component refine that component (the second of two collider lines
+// its own collider); an object line of the class a keyword line made names that component rather than
+// adding a second one; a set line below any other line sets the game object's own field.
+TEST(StoredObjects, SetLinesRefineTheComponentsKeywordLinesMake)
+{
+    const char* const text = "gameobject Lamp\n"
+                             "  light point intensity 2\n"
+                             "  set m_Shadows.m_Bias 0.125\n"
+                             "  set m_Range 7\n"
+                             "  object Light\n"
+                             "  set m_Shadows.m_Strength 0.25\n"
+                             "  position 0 1 0\n"
+                             "  set m_Layer 4\n"
+                             "gameobject Crate\n"
+                             "  boxcollider size 1 1 1\n"
+                             "  boxcollider size 2 2 2\n"
+                             "  set m_IsTrigger 1\n"
+                             "  rigidbody\n"
+                             "  set m_Mass 3\n";
+    TestFolder folder("keyword-components");
+    std::vector<WrittenObject> written;
+    std::string error;
+    ASSERT_TRUE(WriteDescription(text, folder, written, error)) << error;
+    auto of = [&](const char* className, const char* name) {
+        std::vector<int32_t> ids;
+        for (const WrittenObject& w : written)
+            if (w.classID == Object::StringToClassID(className) && w.name == name)
+                ids.push_back(w.localID);
+        return ids;
+    };
+    ASSERT_EQ(1u, of("Light", "Lamp").size());
+    ASSERT_EQ(2u, of("BoxCollider", "Crate").size());
+    ReadBackLevel reader(folder.Path("Data"), "mainData");
+    for (const WrittenObject& w : written)
+        reader.Load(w.localID);
+    auto read = [&](int32_t localID, const std::string& path) {
+        std::string value, reason;
+        Object* object = reader.Load(localID);
+        EXPECT_TRUE(object != nullptr && GetStoredField(*object, path, value, reason)) << path << " " << reason;
+        return value;
+    };
+    const int32_t light = of("Light", "Lamp")[0];
+    EXPECT_EQ("2", read(light, "m_Intensity"));
+    EXPECT_EQ("7", read(light, "m_Range"));
+    EXPECT_EQ("0.125", read(light, "m_Shadows.m_Bias"));
+    EXPECT_EQ("0.25", read(light, "m_Shadows.m_Strength"));
+    EXPECT_EQ("4", read(of("GameObject", "Lamp")[0], "m_Layer"));
+    EXPECT_EQ("0", read(of("BoxCollider", "Crate")[0], "m_IsTrigger"));
+    EXPECT_EQ("1", read(of("BoxCollider", "Crate")[1], "m_IsTrigger"));
+    EXPECT_EQ("2 2 2", read(of("BoxCollider", "Crate")[1], "m_Size"));
+    EXPECT_EQ("3", read(of("Rigidbody", "Crate")[0], "m_Mass"));
+}
+
 // A 32-bit colour set from one word is its packed value, bytes r g b a from the lowest (0x800000ff is red
 // at half alpha); a text in one pair of quotes is what they hold, several quoted words keep their quotes.
 TEST(StoredObjects, AOneWordColourIsItsPackedValueAndOnlyOneQuotedRunLosesItsQuotes)
@@ -391,6 +444,8 @@ TEST(StoredObjects, ObjectLinesAndPathsThatDoNotFitAreRefusedWithTheirLine)
         {"object GameObject\n", "line 1: a game object is made with a gameobject line"},
         {"gameobject A\n  object Light Lamp\n", "line 2: object in a game object's block needs one class name"},
         {"gameobject A\n  object Light\n  set m_Nope 1\n", "line 3: Light has no field m_Nope"},
+        {"gameobject A\n  light point\n  set m_Nope 1\n", "line 3: Light has no field m_Nope"},
+        {"gameobject A\n  rigidbody\n  set m_Mass heavy\n", "line 3: \"heavy\" is not a value of float for m_Mass"},
         {"gameobject A\n  object Light\n  set m_Shadows.m_Nope 1\n", "line 3: Light has no field m_Shadows.m_Nope"},
         {"gameobject A\n  object Light\n  set m_Intensity[0] 1\n", "line 3: m_Intensity (float) is not an array"},
         {"gameobject A\n  object Light\n  set m_Intensity bright\n", "line 3: \"bright\" is not a value of float for m_Intensity"},

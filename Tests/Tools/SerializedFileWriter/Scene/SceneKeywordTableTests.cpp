@@ -154,3 +154,21 @@ TEST(SceneKeywordTable, EveryRegisteredKeywordIsInTheReference)
         }
     EXPECT_GT(keywords, 50u);
 }
+
+// A line that makes a component names a class of the registry, a component, so that set lines below it
+// find what it made.
+TEST(SceneKeywordTable, EveryComponentALineMakesIsARegisteredComponentClass)
+{
+    int lines = 0;
+    for (const SceneArea* area : GetSceneAreas())
+        for (const SceneKeyword& keyword : area->keywords)
+            if (keyword.component != nullptr)
+            {
+                ++lines;
+                const int classID = Object::StringToClassID(keyword.component);
+                EXPECT_GE(classID, 0) << keyword.keyword << " makes " << keyword.component;
+                EXPECT_TRUE(classID >= 0 && Object::IsDerivedFromClassID(classID, ClassID(Component))) << keyword.keyword;
+                EXPECT_STREQ(kSceneGameObjectBlock, keyword.block) << keyword.keyword;
+            }
+    EXPECT_GT(lines, 20);
+}

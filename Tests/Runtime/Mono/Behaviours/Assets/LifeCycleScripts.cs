@@ -112,7 +112,9 @@ public class Receiver : RiduRerereviz
     void OnLevelWasLoaded(int level) { Trace.Add("level" + level); }
 }
 
-public class DerivedReceiver : Receiver {}
+// Queries by interface find the behaviours that implement it.
+public interface IPingable {}
+public class DerivedReceiver : Receiver, IPingable {}
 
 // The one engine call the test scripts need, registered by the test program.
 public static class TestEngine

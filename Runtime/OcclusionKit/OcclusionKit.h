@@ -1,17 +1,23 @@
 #pragma once
-// The occlusion kit: loads a level's baked visibility data (an opaque block) and answers camera
-// visibility queries on it. The scene and culling reach it through exactly these operations; the kit
-// installed with SetOcclusionKit stands behind them. The player's own kit reads no baked block
-// (LoadFromBuffer returns null), so levels cull by their frustum planes alone.
+// The occlusion kit: loads a level's baked visibility data (a block the engine treats as opaque) and
+// answers camera visibility queries on it. The scene and culling reach it through exactly these
+// operations; the kit installed with SetOcclusionKit stands behind them. The player's own kit reads the
+// cell visibility blocks of OcclusionData.h (made by OcclusionBaker.h): the level's view volumes cut into
+// cells, each with the baked objects and cells seen from it and those seen only while certain portal gates
+// stand open. A query looks up the cells the camera's near plane lies in: cheap (a few bit-vector ORs and
+// one pass over the objects' bits), with no allocation after the query is made. The kit depends on the core
+// alone.
 //
 // Memory: loaded data is owned by whoever loaded it and freed with FreeData; queries by whoever created
 // them (DestroyQuery). A visibility region lives inside kOcclusionRegionBytes of caller memory: the kit
 // constructs it there, must not allocate for it, and the caller frees the memory without a destructor
-// call. Gate states are a caller-owned bit vector (one bit per gate, set = open) that a query reads at
-// every run after SetGateStates. Main thread only.
+// call; it borrows the data its query ran on, so it is used only while that data lives. Gate states are a
+// caller-owned bit vector (one bit per gate, set = open) that a query reads at every run after
+// SetGateStates. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -139,8 +145,9 @@ class OcclusionKit
 {
 public:
     virtual ~OcclusionKit() {}
-    // A new loaded copy of the bytes (the caller may free them at once), or null for empty or unusable bytes.
-    virtual OcclusionData* LoadFromBuffer(const void* bytes, size_t byteCount) = 0;
+    // A new loaded copy of the bytes (the caller may free them at once), or null for empty or unusable
+    // bytes; for unusable ones `whyRefused` says what is wrong with them (empty bytes leave it empty).
+    virtual OcclusionData* LoadFromBuffer(const void* bytes, size_t byteCount, std::string& whyRefused) = 0;
     // Null allowed.
     virtual void FreeData(OcclusionData* data) = 0;
     // Null when the data cannot be queried.
@@ -152,7 +159,7 @@ public:
 
 // The installed kit; the player's own kit until another is installed.
 OcclusionKit& GetOcclusionKit();
-// Test seam: null puts the player's own kit back. The occlusion tests (OcclusionTests, OcclusionDataTests)
-// install a kit that reads baked data of their own: the player's kit loads none, so without it the culling
-// by visibility regions and portal gates would never run.
+// Test seam: null puts the player's own kit back. The scene's occlusion tests (OcclusionTests,
+// OcclusionDataTests) install a kit whose queries return what each case names, so that the scene's
+// binding, ordering and portal bookkeeping are checked apart from any baked block.
 void SetOcclusionKit(OcclusionKit* kit);
