@@ -20,6 +20,9 @@ PACKAGES=(
   xvfb xfonts-base x11-utils xdotool libsdl1.2-compat-dev
   # the configuration dialog's toolkit; the clipboard and cursor tests' clipboard tool and cursor query
   libgtk-3-dev xclip libxfixes-dev
+  # models: the model importer of the data-folder writer (never the player), and the tests' real models
+  # from many modelling tools and the command line that reports their counts
+  libassimp-dev assimp-testmodels assimp-utils
   # meshes: the reference strip conversion and vertex-cache analysis of the mesh tests, and the fuzzing compiler
   libmeshoptimizer-dev clang libclang-rt-14-dev gdb
   # movies: the codecs, and the reference encoder, decoder and converter of the movie tests and benchmark

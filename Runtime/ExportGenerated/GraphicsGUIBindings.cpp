@@ -286,6 +286,8 @@ void Font_CUSTOM_Internal_CreateFont(ScriptingObjectPtr wrapper, ICallString nam
     Object::AllocateAndAssignInstanceID(font);
     font->SmartReset();
     font->SetName(text.c_str());
+    // A font named after an installed family draws that family; any other name makes an empty font.
+    font->SetupAsSystemFont(text);
     ConnectScriptingWrapperToObject(wrapper, font);
 }
 

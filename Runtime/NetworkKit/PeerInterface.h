@@ -146,6 +146,10 @@ public:
 
     // Received messages dropped as damaged or hostile since start-up.
     unsigned GetDroppedMessageCount() const;
+    // How long the service thread waits for traffic between rounds: the start-up's sleep while a
+    // connection exists in any state (handshakes and closings too) or a plug-in is attached, else 100 ms,
+    // so that an idle peer does not wake a thousand times a second.
+    int GetServiceWaitMilliseconds() const;
 
     // Plug-ins see received packets in attach order before the caller does; the peer borrows them
     // until DetachPlugin or its destruction. Attaching one twice does nothing.

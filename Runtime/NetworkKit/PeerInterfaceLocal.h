@@ -361,6 +361,8 @@ struct PeerInterface::Impl
     // No connection in any state (ENet's own handshakes included) and no plugin: nothing falls due
     // between datagrams and wakes. The mutex is held.
     bool IsIdle() const;
+    // The service thread's wait between rounds: kIdleWaitMs while idle, else sleepMs. The mutex is held.
+    int ServiceWaitMs() const;
     // Until a datagram arrives, Wake is called or the wait passes.
     void WaitForTraffic(int waitMs);
     static void* ThreadMain(void* user);

@@ -362,6 +362,17 @@ bool PeerInterface::Impl::IsIdle() const
     return true;
 }
 
+int PeerInterface::Impl::ServiceWaitMs() const
+{
+    return IsIdle() ? kIdleWaitMs : sleepMs;
+}
+
+int PeerInterface::GetServiceWaitMilliseconds() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->ServiceWaitMs();
+}
+
 void PeerInterface::Impl::WaitForTraffic(int waitMs)
 {
     pollfd waits[2] = { { socketFd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
@@ -379,15 +390,16 @@ void* PeerInterface::Impl::ThreadMain(void* user)
     {
         // Cleared before the round: a message queued after this point wakes the next wait.
         self->wakePending.store(false);
-        bool more = false, idle = false;
+        bool more = false;
+        int waitMs = 0;
         {
             Mutex::AutoLock lock(self->mutex);
             self->Service(0);
             more = self->HasMoreToSend();
-            idle = self->IsIdle();
+            waitMs = self->ServiceWaitMs();
         }
         if (!more)
-            self->WaitForTraffic(idle ? kIdleWaitMs : self->sleepMs);
+            self->WaitForTraffic(waitMs);
     }
     return nullptr;
 }

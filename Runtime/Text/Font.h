@@ -191,6 +191,12 @@ public:
     void SetCharacterRects(const CharacterInfos& rects);
     const CharacterInfos& GetCharacterRects() const { return m_CharacterRects; }
 
+    // Makes this font a dynamic font of the installed family (FontFromSystem.cpp): its names the family, its
+    // own size 16 with the face's ascent and line spacing, a new glyph texture and a new material drawing
+    // it with the built-in font's shader; then wakes it. False, changing nothing, when no installed face
+    // has that family.
+    bool SetupAsSystemFont(const std::string& family);
+
     // Replaces the family names of a dynamic font; a texture font refuses with an error.
     void SetFontNames(const std::vector<std::string>& names);
     const std::vector<std::string>& GetFontNames() const { return m_FontNames; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the screenshots of the README's worked example: a box with a checker of yellow and red texels,
-lit by a white sun, moving over the camera's blue background.
+lit by a white sun, moving over the camera's blue background, beside a sign and a duck.
 
   example_frames_check.py <shot.ppm> <shot.ppm> [<shot.ppm> ...]
 
@@ -24,6 +24,8 @@ MIN_TEXEL_PIXELS = 100
 MIN_LIT_GREEN = 0.45
 MIN_FACE_SPREAD = 0.12
 MIN_MOVE_PIXELS = 30
+# The share of the height above which the sign and the duck stand (the box's top is at 0.45).
+ABOVE_THE_BOX = 0.38
 
 
 def read_ppm(path):
@@ -55,6 +57,8 @@ def check(path, failures):
     image = read_ppm(path)
     r, g, b = image[:, :, 0], image[:, :, 1], image[:, :, 2]
     box = r > b + 0.15
+    # The level's sign and duck stand above the box's path: the duck's yellow is no part of the box.
+    box[:int(image.shape[0] * ABOVE_THE_BOX), :] = False
     count = int(box.sum())
     if count < MIN_BOX_PIXELS:
         failures.append("%s: %d pixels of the box, fewer than %d" % (path, count, MIN_BOX_PIXELS))

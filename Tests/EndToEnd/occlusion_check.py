@@ -92,7 +92,7 @@ def check(log_path, folder):
         if not os.path.exists(path):
             failures.append("no picture " + name)
         else:
-            pictures[name] = rc.read_png(path)[..., :3].astype(int)
+            pictures[name] = np.rint(rc.read_png(path)[..., :3] * 255).astype(int)
     for state in ("open", "closed"):
         on, off = pictures.get(state + "_on"), pictures.get(state + "_off")
         if on is not None and off is not None:

@@ -881,10 +881,24 @@ TEST(AudioKitMixer, AChannelsSignalReadsAsWhatItPlayedAfterManyBlocksAndAfterIts
 TEST(AudioKitMixer, AChannelsSignalLeavesOutTheVolumesOfTheGroupsOnItsWay)
 {
     // A channel at volume 0.8 in a group below one at volume 0.5 (as a source's groups hang below the
-    // group of the global volume), with and without a unit on its own group: its signal is the sound
-    // times 0.8 either way, and only the output carries the 0.5.
-    for (bool unitOnGroup : {false, true})
+    // group of the global volume): its signal is the sound times 0.8 (times its distance gain in 3D)
+    // whichever way it is mixed, and only the output carries the 0.5. A sample read in place is mixed
+    // straight in, or rendered first when it also feeds a reverb; a stream goes through the voice window.
+    const struct
     {
+        const char* what;
+        bool unitOnGroup, reverb, stream, threeD;
+        float signal; // the sound's factor in the channel's signal
+    } cases[] = {
+        {"in place", false, false, false, false, 0.8F},
+        {"in place, a unit on its group", true, false, false, false, 0.8F},
+        {"in place, sending to a reverb", false, true, false, false, 0.8F},
+        {"a stream", false, false, true, false, 0.8F},
+        {"in 3D, its distance gain 0.25", false, false, false, true, 0.2F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         MixerFixture f;
         AudioKitChannelGroup master, volumeGroup, own;
         ASSERT_EQ(f.system->GetMasterChannelGroup(&master), kAudioKitOk);
@@ -897,12 +911,24 @@ TEST(AudioKitMixer, AChannelsSignalLeavesOutTheVolumesOfTheGroupsOnItsWay)
         description.read = &PassThrough;
         AudioKitDSP unit;
         ASSERT_EQ(f.system->CreateDSP(&description, &unit), kAudioKitOk);
-        if (unitOnGroup)
+        if (c.unitOnGroup)
             ASSERT_EQ(f.system->ChannelGroupAddDSP(own, unit), kAudioKitOk);
+        AudioKitReverb reverb;
+        if (c.reverb)
+            ASSERT_EQ(f.system->CreateReverb(&reverb), kAudioKitOk);
+        if (c.threeD)
+            ASSERT_EQ(f.system->Set3DRolloffCallback(&TestRolloff), kAudioKitOk);
         const std::vector<float> ramp = Ramp(8192, 0.5F);
-        const AudioKitChannel channel = f.Play(f.MakeSound(ramp, 48000), true);
+        const uint32_t mode = (c.stream ? uint32_t(kAudioKitCreateStream) : 0u) | (c.threeD ? uint32_t(kAudioKit3D | kAudioKit3DCustomRolloff) : 0u);
+        const AudioKitChannel channel = f.Play(f.MakeSound(ramp, 48000, mode), true);
         ASSERT_EQ(f.system->ChannelSetChannelGroup(channel, own), kAudioKitOk);
         ASSERT_EQ(f.system->ChannelSetVolume(channel, 0.8F), kAudioKitOk);
+        if (c.reverb)
+        {
+            AudioKitReverbChannelProperties send;
+            send.room = 0;
+            ASSERT_EQ(f.system->ChannelSetReverbProperties(channel, &send), kAudioKitOk);
+        }
         ASSERT_EQ(f.system->ChannelSetPaused(channel, false), kAudioKitOk);
         ASSERT_EQ(f.system->MixOutputBlocks(2), kAudioKitOk);
         std::vector<float> wave(1024, 7.0F);
@@ -912,9 +938,31 @@ TEST(AudioKitMixer, AChannelsSignalLeavesOutTheVolumesOfTheGroupsOnItsWay)
         for (int i = 0; i < 1024; ++i)
         {
             const size_t frame = size_t(2 * kBlock - 1024 + i);
-            ASSERT_FLOAT_EQ(wave[size_t(i)], 0.8F * ramp[frame]) << "unit " << unitOnGroup << " frame " << i;
-            ASSERT_NEAR(mixed[frame * 2], 0.5F * wave[size_t(i)], 1e-6) << "unit " << unitOnGroup << " frame " << i;
+            ASSERT_FLOAT_EQ(wave[size_t(i)], c.signal * ramp[frame]) << "frame " << i;
+            // The reverb's wet signal and the 3D panning join the output; the others carry the group's 0.5.
+            if (!c.reverb && !c.threeD)
+                ASSERT_NEAR(mixed[frame * 2], 0.5F * wave[size_t(i)], 1e-6) << "frame " << i;
         }
+    }
+}
+
+// A recording device the system does not list is refused with the recording error, not as a bad argument:
+// the caller tells the author the recording device is missing.
+TEST(AudioKitMixer, ARecordingDeviceThatIsNotListedFailsWithTheRecordingError)
+{
+    MixerFixture f;
+    int count = -1;
+    ASSERT_EQ(f.system->GetRecordNumDrivers(&count), kAudioKitOk);
+    const AudioKitSound sound = f.MakeSound(std::vector<float>(4800, 0.0F), 48000);
+    for (int id : {-1, count, count + 5})
+    {
+        SCOPED_TRACE(id);
+        uint32_t caps = 0;
+        EXPECT_EQ(f.system->GetRecordDriverCaps(id, &caps, nullptr, nullptr), kAudioKitErrRecord);
+        EXPECT_EQ(f.system->RecordStart(id, sound, false), kAudioKitErrRecord);
+        bool recording = true;
+        f.system->IsRecording(id, &recording);
+        EXPECT_FALSE(recording);
     }
 }
 

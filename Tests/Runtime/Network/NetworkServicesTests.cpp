@@ -499,7 +499,9 @@ TEST_F(NetworkServicesTest, RelayProxyCarriesClientsToItsServer)
         << proxy.Output();
     ASSERT_EQ(1, m_Server->GetConnectionCount());
     EXPECT_TRUE(m_Server->GetPlayerAddresses()[0].relayed);
-    EXPECT_TRUE(proxy.Count("relayed to server") == 1) << proxy.Output();
+    // The proxy's line may reach its output after the server has the player.
+    EXPECT_TRUE(proxy.WaitFor("relayed to server", 1, 5000)) << proxy.Output();
+    EXPECT_EQ(1, proxy.Count("relayed to server")) << proxy.Output();
 
     NetworkManager* wrongProxyPassword = client("wrong", "game", "proxyPassword");
     EXPECT_TRUE(Pump({ { m_Server, "server" }, { wrongProxyPassword, "proxyPassword" } },

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 #include "Runtime/NetworkKit/BitStream.h"
 #include "Runtime/NetworkKit/PeerInterface.h"
+#include "Runtime/NetworkKit/PeerPlugin.h"
 #include "Runtime/NetworkKit/PeerTypes.h"
 #include "Runtime/NetworkKit/StringCompressor.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -273,6 +276,36 @@ TEST(PeerInterface, MessagesAndShutdownDoNotWaitForTheServiceThreadsSleep)
     client->Shutdown(0);
     server->Shutdown(0);
     EXPECT_LT(PeerGetTime() - start, uint64_t(kSleepMs));
+}
+
+// An idle peer's service thread waits 100 ms between rounds; a connection in any state or a plug-in
+// (whose Update runs every round) brings back the start-up's sleep.
+TEST(PeerInterface, TheServiceThreadWaitsLongOnlyWhileNothingNeedsItsRounds)
+{
+    auto server = StartPeer(4, 4, 5);
+    auto client = StartPeer(1, 0, 5);
+    EXPECT_EQ(100, server->GetServiceWaitMilliseconds()) << "started, nothing connected";
+    EXPECT_EQ(100, client->GetServiceWaitMilliseconds());
+    PeerPlugin plugin;
+    server->AttachPlugin(&plugin);
+    EXPECT_EQ(5, server->GetServiceWaitMilliseconds()) << "a plug-in attached";
+    server->DetachPlugin(&plugin);
+    EXPECT_EQ(100, server->GetServiceWaitMilliseconds()) << "detached";
+
+    ASSERT_TRUE(client->Connect("127.0.0.1", PortOf(*server), nullptr, 0));
+    EXPECT_EQ(5, client->GetServiceWaitMilliseconds()) << "connecting";
+    ASSERT_EQ(IdOf(WaitFor(*client, kIDConnectionRequestAccepted)), kIDConnectionRequestAccepted);
+    ASSERT_EQ(IdOf(WaitFor(*server, kIDNewIncomingConnection)), kIDNewIncomingConnection);
+    EXPECT_EQ(5, client->GetServiceWaitMilliseconds()) << "connected";
+    EXPECT_EQ(5, server->GetServiceWaitMilliseconds());
+
+    client->CloseConnection(Loopback(PortOf(*server)), true);
+    ASSERT_EQ(IdOf(WaitFor(*server, kIDDisconnectionNotification)), kIDDisconnectionNotification);
+    // Both ends forget the connection once its close is acknowledged.
+    for (int i = 0; i < 300 && (client->GetServiceWaitMilliseconds() != 100 || server->GetServiceWaitMilliseconds() != 100); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(100, client->GetServiceWaitMilliseconds()) << "closed";
+    EXPECT_EQ(100, server->GetServiceWaitMilliseconds());
 }
 
 TEST(PeerInterface, RefusesAConnectionBeyondTheIncomingLimit)

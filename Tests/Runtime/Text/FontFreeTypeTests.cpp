@@ -10,6 +10,7 @@
 #include "Runtime/Text/DynamicFontData.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/SystemFonts.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Text/FontTestSupport.h"
 #include "Tests/Runtime/Text/TextTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
@@ -284,4 +285,31 @@ TEST_F(FontFreeTypeTest, AFontWithNoDataAndNoInstalledNameSaysOnceThatItDrawsNot
     Font* lone = dataless("Lone", {"Nerin Lone"});
     EXPECT_EQ(nullptr, draw(*lone, 'Q'));
     EXPECT_EQ(1u, log.Messages().size());
+}
+
+TEST_F(FontFreeTypeTest, AFontMadeForAnInstalledFamilyIsADynamicFontOfThatFamily)
+{
+    Font* font = m_Objects.Track(CreateObjectFromCode<Font>());
+    ASSERT_TRUE(font->SetupAsSystemFont("Nerin Pair"));
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(std::vector<std::string>{"Nerin Pair"}, font->GetFontNames());
+    EXPECT_EQ(16, font->GetFontSize());
+    // DejaVu Sans' horizontal header: ascender 1901, descender -483, no line gap, 2048 units to the em.
+    EXPECT_FLOAT_EQ(1901.0F * 16 / 2048, font->GetAscent());
+    EXPECT_FLOAT_EQ((1901.0F + 483.0F) * 16 / 2048, font->GetLineSpacingSetting());
+    Texture2D* texture = dynamic_pptr_cast<Texture2D*>(font->GetTexture());
+    ASSERT_NE(nullptr, texture);
+    m_Objects.Track(texture);
+    EXPECT_EQ(kTexFormatAlpha8, texture->GetTextureFormat());
+    // The family's regular face, not its bold one, draws the regular style.
+    ExpectGlyph(*font, 'A', 20, 0, RenderReferenceGlyph(s_Faces->pairRegular, 0, 'A', 20, FreeTypeLoadFlags("no-hinting"), kUpright, 0),
+                "installed family");
+
+    // A name no installed face has changes nothing.
+    Font* empty = m_Objects.Track(CreateObjectFromCode<Font>());
+    EXPECT_FALSE(empty->SetupAsSystemFont("No Such Family"));
+    EXPECT_FALSE(empty->SetupAsSystemFont(""));
+    EXPECT_FALSE(empty->IsDynamic());
+    EXPECT_TRUE(empty->GetFontNames().empty());
+    EXPECT_EQ(nullptr, static_cast<Texture*>(empty->GetTexture()));
 }

@@ -118,6 +118,44 @@ TEST(Cubemap, DamagedFaceLayoutsAreNotUploaded)
     }
 }
 
+// A cube map whose stored data was damaged is emptied when it is read, with the error that says why: its
+// upload then sends nothing and says nothing more. A cube map of square faces but none stored is no such
+// case: its upload reports the missing texels.
+TEST(Cubemap, AnEmptiedDamagedCubemapUploadsNothingSilently)
+{
+    const struct
+    {
+        const char* what;
+        int height, imageCount;
+        const char* message;
+    } cases[] = {
+        {"damaged", -4, 6, "has damaged data"},
+        {"no faces", 4, 0, "No Texture memory available to upload"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeviceScope scope(0);
+        TextureScope objects;
+        Cubemap* cube = objects.Make<Cubemap>();
+        StoredTexture2D s;
+        s.width = 4;
+        s.height = c.height;
+        s.imageCount = c.imageCount;
+        s.completeImageSize = 4 * 4 * 4;
+        s.byteCount = s.completeImageSize * c.imageCount;
+        s.imageData.assign(size_t(s.byteCount), 0);
+        Bytes b = WriteStoredTexture2D(s, false);
+        b.I32(0); // no source textures
+        LogCapture log;
+        ReadObjectBytes(*cube, b.data(), false);
+        cube->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(1, log.Count(c.message));
+        EXPECT_EQ(1u, log.Messages().size()) << "nothing more";
+        EXPECT_TRUE(scope.device().uploads.empty());
+    }
+}
+
 TEST(Cubemap, RebuildMipMapRefusesCompressedFaces)
 {
     DeviceScope scope;

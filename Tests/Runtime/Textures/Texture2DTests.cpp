@@ -421,6 +421,37 @@ TEST(Texture2D, DamagedStoredDataFailsTheLoad)
     }
 }
 
+// A texture without texels in one direction (stored so, not damaged) has nothing to upload, and says
+// nothing about it.
+TEST(Texture2D, ATextureEmptyInOneDirectionUploadsNothingSilently)
+{
+    const struct
+    {
+        int width, height;
+    } cases[] = {{4, 0}, {0, 4}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        DeviceScope scope;
+        TextureScope objects;
+        Texture2D* t = objects.Make<Texture2D>();
+        StoredTexture2D s;
+        s.width = c.width;
+        s.height = c.height;
+        s.completeImageSize = 0;
+        s.imageCount = 0;
+        s.byteCount = 0;
+        s.imageData.clear();
+        LogCapture log;
+        ReadObjectBytes(*t, WriteStoredTexture2D(s, false).data(), false);
+        EXPECT_EQ(c.width, t->GetDataWidth());
+        EXPECT_EQ(c.height, t->GetDataHeight());
+        t->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_TRUE(scope.device().uploads.empty());
+        EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    }
+}
+
 TEST(Texture2D, StoredColourSpaceReachesTheDeviceOnlyInLinearRendering)
 {
     struct Case

@@ -45,7 +45,8 @@ AnimationCurveQuat RotationCurve(const std::vector<SceneAnimatorClipKey>& all, c
     std::vector<KeyframeTpl<Quaternionf>> keys;
     for (const SceneAnimatorClipKey& key : all)
         if (key.object == object)
-            keys.emplace_back(key.time, EulerToQuaternion(Vector3f(key.value[0], key.value[1], key.value[2]) * kClipDegreesToRadians));
+            keys.emplace_back(key.time, key.hasQuaternion ? Quaternionf(key.quaternion[0], key.quaternion[1], key.quaternion[2], key.quaternion[3])
+                                                          : EulerToQuaternion(Vector3f(key.value[0], key.value[1], key.value[2]) * kClipDegreesToRadians));
     for (size_t k = 1; k < keys.size(); ++k)
         if (Dot(keys[k - 1].value, keys[k].value) < 0.0F)
             keys[k].value = -keys[k].value;
@@ -286,7 +287,8 @@ AnimationClip* MakeAnimatorClip(const SceneAnimatorClipDescription& description,
 
     memory::ChainedAllocator allocator(4096);
     animation::Clip* clip = animation::CreateClipSimple(curveCount, allocator);
-    if (clip == nullptr || !CreateDenseClip(clip->m_DenseClip, curveCount, 0.0F, description.length, kSampleRate, allocator))
+    const float sampleRate = description.sampleRate > 0.0F ? description.sampleRate : kSampleRate;
+    if (clip == nullptr || !CreateDenseClip(clip->m_DenseClip, curveCount, 0.0F, description.length, sampleRate, allocator))
     {
         error = "no memory for the animator clip \"" + description.name + "\"";
         return nullptr;
@@ -321,7 +323,7 @@ AnimationClip* MakeAnimatorClip(const SceneAnimatorClipDescription& description,
         bool compressed = false;
         int32_t none = 0;
         int32_t wrapMode = 0;
-        float rate = kSampleRate;
+        float rate = sampleRate;
         AABB bounds;
         uint32_t size = uint32_t(muscleBytes.size());
         out.Transfer(name, "m_Name");

@@ -165,6 +165,9 @@ struct SceneAnimatorClipKey
     float time = 0.0F;
     // Euler angles in degrees for a rotation, else the position or the scale.
     float value[3] = {0.0F, 0.0F, 0.0F};
+    // A rotation given as a quaternion (x, y, z, w) in place of the Euler angles, as imported models give them.
+    bool hasQuaternion = false;
+    float quaternion[4] = {0.0F, 0.0F, 0.0F, 1.0F};
 };
 
 struct SceneAnimatorClipDescription
@@ -183,6 +186,8 @@ struct SceneAnimatorClipDescription
     float cycleOffset = 0.0F;
     // The humanoid avatar of the description whose muscles the clip stores; generic when empty.
     std::string humanoid;
+    // Samples a second of the dense clip; 0 for the default, 30 (an imported take samples at its keys' rate).
+    float sampleRate = 0.0F;
 };
 
 // The Animator of a described game object (none while the avatar's name is empty).

@@ -201,7 +201,7 @@ bool AddPackageOutputs(ProceduralMaterial& material, const ProceduralPackageDesc
 // from it (AddPackageOutputs); without one it holds bytes in a format no kit here reads, and there is
 // one output per texture property, baked from that texture's pixels as raw, readable RGBA32.
 bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescription& description, const std::string& descriptionFolder,
-                        std::map<std::string, Texture2D*>& textures, SerializedFileBuilder& file, std::vector<Object*>& made,
+                        std::map<std::string, Texture*>& textures, SerializedFileBuilder& file, std::vector<Object*>& made,
                         std::map<std::string, Texture*>& outputs, std::string& error)
 {
     ProceduralPackageDescription parsed;
@@ -256,7 +256,12 @@ bool AddProceduralParts(ProceduralMaterial& material, const SceneMaterialDescrip
     uint32_t uid = 1;
     for (const SceneMaterialTexture& value : description.textures)
     {
-        Texture2D* source = textures[value.texture];
+        Texture2D* source = dynamic_cast<Texture2D*>(textures[value.texture]);
+        if (source != nullptr && (source->GetTextureFormat() != kTexFormatRGBA32 || source->GetDimension() != kTexDim2D))
+        {
+            error = "the texture \"" + value.texture + "\" of the procedural material \"" + description.name + "\" is not an rgba32 2D texture";
+            return false;
+        }
         ProceduralTexture* output = Produce<ProceduralTexture>();
         if (output == nullptr || source == nullptr)
         {
@@ -345,7 +350,7 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
                           std::map<std::string, Shader*>* shadersOfFolder)
 {
     SerializedFileBuilder& shadersInto = shaderFile != nullptr ? *shaderFile : file;
-    std::map<std::string, Texture2D*> textures;
+    std::map<std::string, Texture*> textures;
     for (const SceneTextureDescription& description : assets.textures)
     {
         Texture2D* texture = Produce<Texture2D>();
@@ -356,20 +361,36 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
         }
         made.push_back(texture);
         texture->Reset();
-        if (!texture->InitTexture(description.width, description.height, kTexFormatRGBA32, 0, 1))
+        if (!description.file.empty())
         {
-            error = "the texture \"" + description.name + "\" cannot be made at its size";
-            return false;
+            if (!FillTextureFromImageFile(*texture, descriptionFolder, description.file, description.options, error))
+            {
+                error = "the texture \"" + description.name + "\": " + error;
+                return false;
+            }
         }
-        uint8_t* texels = texture->GetRawImageData();
-        for (int i = 0; i < description.width * description.height; ++i)
+        else
         {
-            const bool odd = ((i % description.width) + (i / description.width)) % 2 == 1;
-            const ColorRGBA32& color = description.hasChecker && odd ? description.checker : description.color;
-            texels[4 * i + 0] = color.r;
-            texels[4 * i + 1] = color.g;
-            texels[4 * i + 2] = color.b;
-            texels[4 * i + 3] = color.a;
+            const ImageTextureSettings settings = description.options.Resolved(false);
+            DecodedImage image;
+            image.width = description.width;
+            image.height = description.height;
+            image.rgba.resize(size_t(description.width) * size_t(description.height) * 4);
+            for (int i = 0; i < description.width * description.height; ++i)
+            {
+                const bool odd = ((i % description.width) + (i / description.width)) % 2 == 1;
+                const ColorRGBA32& color = description.hasChecker && odd ? description.checker : description.color;
+                image.rgba[size_t(4 * i) + 0] = color.r;
+                image.rgba[size_t(4 * i) + 1] = color.g;
+                image.rgba[size_t(4 * i) + 2] = color.b;
+                image.rgba[size_t(4 * i) + 3] = color.a;
+                image.hasAlpha = image.hasAlpha || color.a != 255;
+            }
+            if (!FillTextureFromImage(*texture, image, settings, error))
+            {
+                error = "the texture \"" + description.name + "\" cannot be made at its size";
+                return false;
+            }
         }
         texture->SetName(description.name.c_str());
         textures[description.name] = texture;
@@ -379,6 +400,8 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
             return false;
         }
     }
+    if (!AddImageTexturesToFile(assets.imageTextures, descriptionFolder, file, made, textures, error))
+        return false;
 
     std::map<std::string, Shader*> ownShaders;
     std::map<std::string, Shader*>& shaders = shadersOfFolder != nullptr ? *shadersOfFolder : ownShaders;
@@ -442,7 +465,7 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
             for (const SceneMaterialTexture& value : *values)
             {
                 NerinPropertySheet::NerinTexEnv entry;
-                entry.m_Texture = description.procedural ? outputs[value.property] : static_cast<Texture*>(textures[value.texture]);
+                entry.m_Texture = description.procedural ? outputs[value.property] : textures[value.texture];
                 entry.m_Scale = value.scale;
                 entry.m_Offset = value.offset;
                 saved.m_TexEnvs[Tintcraft::FastPropertyName(value.property.c_str())] = entry;
@@ -644,7 +667,9 @@ bool WriteBasicAssets(SceneWriteContext& context, std::string& error)
 
 const SceneAreaRegistration kBasicAssetsArea({"assets",
     {
-        {kSceneTopLevel, "texture", "<name>", "an RGBA32 texture without mip maps, of the colours its lines give", ParseAssetBlock},
+        {kSceneTopLevel, "texture", "<name>",
+         "a texture of the colours its lines give (RGBA32 without mip maps unless its lines say otherwise), or of an image file",
+         ParseAssetBlock},
         {"texture", "size", "<width> <height>", "1 to 1024 texels each (default 1 1)", ParseTextureProperty},
         {"texture", "color", "<r> <g> <b> <a>", "the texels' colour, bytes 0 to 255 (default white)", ParseTextureProperty},
         {"texture", "checker", "<r> <g> <b> <a>",

@@ -10,6 +10,7 @@
 
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
+#include "Tools/SerializedFileWriter/Assets/ImageTextureDescription.h"
 #include "Tools/SerializedFileWriter/Scene/SceneDescription.h"
 
 class Object;
@@ -25,6 +26,9 @@ struct SceneTextureDescription
     // The colour of every texel whose x + y is odd, when given.
     bool hasChecker = false;
     ColorRGBA32 checker = ColorRGBA32(255, 255, 255, 255);
+    // An image file (relative to the description's folder) in place of the size and colours.
+    std::string file;
+    SceneTextureOptions options;
 };
 
 struct SceneMaterialTexture
@@ -64,9 +68,11 @@ struct SceneBasicAssetsDescription
     std::vector<SceneTextureDescription> textures;
     std::vector<SceneMaterialDescription> materials;
     std::vector<SceneTextAssetDescription> textAssets;
+    // The cube maps and 3D textures, made after the textures.
+    SceneImageTexturesDescription imageTextures;
 };
 
-// Adds, in this order, every texture, then each material's shader (when new; into `shaderFile` when
+// Adds, in this order, every texture, every cube map and 3D texture, then each material's shader (when new; into `shaderFile` when
 // given; new for `shadersOfFolder`, by the shader file's path, when given) followed by the material, then
 // every text asset (its file's bytes as they are). The objects are appended to `made`; the caller
 // destroys them after writing. False, with the reason, when a shader or text file cannot be read or an

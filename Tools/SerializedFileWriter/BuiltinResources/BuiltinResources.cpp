@@ -16,6 +16,7 @@
 #include "Tools/SerializedFileWriter/Shaders/GUIStyleShaders.h"
 #include "Tools/SerializedFileWriter/Shaders/EffectShaders.h"
 #include "Tools/SerializedFileWriter/Shaders/GUITextureShader.h"
+#include "Tools/SerializedFileWriter/Shaders/FontShader.h"
 #include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/Shaders/ShadowShaders.h"
 
@@ -60,22 +61,8 @@ const struct { int fileID; const char* assetName; const char* text; } kEffectSha
     { 105, "Internal-Halo", kHaloShaderSource },
     { 102, "Internal-Flare", kFlareShaderSource },
 };
-// "Font.shader": text meshes in their vertex colours, shaped by the alpha of the font texture.
+// "Font.shader" (FontShader.h).
 const int kFontShaderFileID = 10101;
-const char* const kFontShader = R"(Shader "Hidden/Internal-Font" {
-  Properties { _MainTex ("Font Texture", 2D) = "white" {} }
-  SubShader {
-    Tags { "QUEUE" = "Transparent" "IGNOREPROJECTOR" = "true" }
-    Pass {
-      Lighting Off Cull Off ZTest Always ZWrite Off
-      Fog { Mode Off }
-      Blend SrcAlpha OneMinusSrcAlpha
-      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
-      SetTexture [_MainTex] { combine primary, texture * primary }
-    }
-  }
-}
-)";
 // The copy of the off-screen frame onto the window: its texture as it is, over whatever is there.
 const char* const kBlitCopyShader = R"(Shader "Hidden/BlitCopy" {
   Properties { _MainTex ("Texture", 2D) = "white" {} }
@@ -180,7 +167,7 @@ bool AddBuiltinResources(SerializedFileBuilder& file, std::vector<Object*>& made
     for (const auto& effect : kEffectShaders)
         if (!AddShaderText(file, effect.fileID, effect.assetName, effect.text, made, error))
             return false;
-    if (!AddShaderText(file, kFontShaderFileID, "Font", kFontShader, made, error))
+    if (!AddShaderText(file, kFontShaderFileID, "Font", kFontShaderSource, made, error))
         return false;
 
     for (int i = 0; i < int(sizeof(kEngineScripts) / sizeof(kEngineScripts[0])); ++i)

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/SerializedFileWriter/Scene/DescriptionWords.h"
@@ -44,6 +45,12 @@ bool ParseGUIText(SceneParseContext& context, SceneLine& line, std::string& reas
         }
         else if (setting == "viewport")
             guiText.pixelCorrect = false;
+        else if (setting == "font")
+        {
+            if (!(words >> guiText.font))
+                return reason = "guitext font needs the name of a font of the description", false;
+            context.RequireName("font", guiText.font, "the font \"" + guiText.font + "\" is not a font of the description");
+        }
         else if (setting == "anchor" || setting == "alignment" || setting == "fontsize")
         {
             std::string value;
@@ -129,9 +136,19 @@ bool WriteGUIText(SceneWriteContext& context, const SceneObjectDescription& desc
     const SceneGUITextDescription& settings = description.Part<SceneGUITextDescription>();
     if (!settings.hasGUIText)
         return true;
+    PPtr<Font> font;
+    if (!settings.font.empty())
+    {
+        const SceneMaterialIDs& fonts = context.assetIDs["font"];
+        SceneMaterialIDs::const_iterator found = fonts.find(settings.font);
+        if (found == fonts.end())
+            return error = "the font \"" + settings.font + "\" of \"" + description.name + "\" has not been made", false;
+        font = PPtr<Font>(found->second);
+    }
     GUIText* text = static_cast<GUIText*>(AddSceneComponent(go, ClassID(GUIText), error));
     if (text == nullptr)
         return false;
+    text->SetFont(font);
     text->SetText(settings.text);
     text->SetAnchor(settings.anchor);
     text->SetAlignment(settings.alignment);
@@ -165,7 +182,8 @@ const SceneAreaRegistration kGUIArea({"gui",
     {
         {kSceneGameObjectBlock, "guilayer", "", "a GUI layer (its camera draws the GUI elements)", ParseGUILayer, "GUILayer"},
         {kSceneGameObjectBlock, "guitext", "[<setting> <value>]... text <text>",
-         "a GUI text showing the rest of the line, with the settings given: anchor (0 to 8), alignment (0 to 2), fontsize, "
+         "a GUI text showing the rest of the line, with the settings given: font (a font of the description; the built-in "
+         "font without), anchor (0 to 8), alignment (0 to 2), fontsize, "
          "offset <x> <y> (pixels), color <r> <g> <b> <a> (bytes), viewport (no value: scaled with the transform instead of "
          "pixel-correct)",
          ParseGUIText, "GUIText"},

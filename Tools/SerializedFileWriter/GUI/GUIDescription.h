@@ -11,6 +11,8 @@ struct SceneGUITextDescription
 {
     bool hasGUIText = false;
     std::string text;
+    // A font of the description; empty: the built-in font.
+    std::string font;
     int anchor = 0;
     int alignment = 0;
     int fontSize = 0;

@@ -112,6 +112,8 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
     {
         std::string kind;
         words >> kind;
+        if (kind == "file")
+            return ParseTerrainHeightsFile(words, out.images, reason);
         const int counts[] = {1, 3, 4};
         const char* const names[] = {"flat", "slope", "wave"};
         for (int k = 0; k < 3; ++k)
@@ -126,7 +128,7 @@ bool ParseTerrainDataProperty(const std::string& keyword, std::istringstream& wo
                 return reason = "heights " + kind + " takes " + std::to_string(counts[k]) + " numbers", false;
             return true;
         }
-        return reason = "heights are flat, slope or wave", false;
+        return reason = "heights are flat, slope, wave or file", false;
     }
     if (keyword == "alphamapresolution" || keyword == "basemapresolution")
     {
@@ -322,6 +324,8 @@ std::vector<float> PaintedWeights(const SceneTerrainDataDescription& description
     std::vector<float> weights(size_t(resolution) * size_t(resolution) * layers, 0.0F);
     for (size_t t = 0; t < weights.size(); t += layers)
         weights[t] = 1.0F;
+    if (description.images.splatWeights.size() == weights.size())
+        weights = description.images.splatWeights;
     for (const SceneSplatPaint& paint : description.paints)
         for (int row = 0; row < resolution; ++row)
             for (int column = 0; column < resolution; ++column)
@@ -407,6 +411,8 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
         for (int z = 0; z < side; ++z)
             for (int x = 0; x < side; ++x)
                 values[size_t(z) * size_t(side) + size_t(x)] = float(description.heights.At(double(x) / (side - 1), double(z) / (side - 1)));
+        if (description.images.heightSide == side)
+            values = description.images.heightValues;
         heightmap.SetSize(description.size);
         heightmap.SetHeights(0, 0, side, side, values.data(), false);
 
@@ -464,6 +470,15 @@ bool AddTerrainDataToFile(const std::vector<SceneTerrainDataDescription>& terrai
                         if (layer.region.Contains((x + 0.5) / detailSide, (y + 0.5) / detailSide))
                             counts[size_t(y) * size_t(detailSide) + size_t(x)] = layer.count;
                 details.SetLayer(0, 0, detailSide, detailSide, layer.prototype, counts.data());
+            }
+            for (size_t m = 0; m < description.images.detailmaps.size() && m < description.images.detailCounts.size(); ++m)
+            {
+                const std::vector<int>& mapped = description.images.detailCounts[m];
+                if (mapped.size() != size_t(detailSide) * size_t(detailSide))
+                    return error = "the detail map " + description.images.detailmaps[m].file + " of the terrain data \"" + description.name +
+                                   "\" is not the detail map's size, " + std::to_string(detailSide) + " a side",
+                           false;
+                details.SetLayer(0, 0, detailSide, detailSide, description.images.detailmaps[m].prototype, mapped.data());
             }
         }
         TreeDatabase& trees = data->GetTreeDatabase();
@@ -755,12 +770,16 @@ bool ParseTerrainDataSetting(SceneParseContext& context, SceneLine& line, std::s
 
 bool WriteTerrainData(SceneWriteContext& context, std::string& error)
 {
-    const std::vector<SceneTerrainDataDescription>& terrains = context.assets.Part<SceneTerrainDataListDescription>().terrains;
+    // The images are read into a copy; the stored settings are the description's own, applied later.
+    const std::vector<SceneTerrainDataDescription>& described = context.assets.Part<SceneTerrainDataListDescription>().terrains;
+    std::vector<SceneTerrainDataDescription> terrains = described;
+    if (!ReadTerrainImages(terrains, context.target.descriptionFolder, error))
+        return false;
     const size_t first = context.target.assets.size();
     if (!AddTerrainDataToFile(terrains, context.file, context.target.assets, context.assetIDs["texture"], error))
         return false;
     const std::vector<Object*> made(context.target.assets.begin() + long(first), context.target.assets.end());
-    for (const SceneTerrainDataDescription& description : terrains)
+    for (const SceneTerrainDataDescription& description : described)
         if (TerrainData* data = FindNamed<TerrainData>(made, description.name))
             SetStoredFieldsOnceMade(context, *data, description.settings);
     return true;
@@ -789,10 +808,14 @@ const SceneAreaRegistration kTerrainArea({"terrain",
         {kSceneTopLevel, "terraindata", "<name>", "terrain data: a heightmap with its splat, detail and tree layers", ParseTerrainDataBlock},
         {"terraindata", "resolution", "<n>", "heightmap samples per side, adjusted to 16 x 2^k + 1 (default 33)", ParseTerrainDataLine},
         {"terraindata", "size", "<x> <y> <z>", "the terrain's width, full height and length (default 32 10 32)", ParseTerrainDataLine},
-        {"terraindata", "heights", "<flat <h> | slope <base> <du> <dv> | wave <base> <amplitude> <cycles u> <cycles v>>",
+        {"terraindata", "heights",
+         "<flat <h> | slope <base> <du> <dv> | wave <base> <amplitude> <cycles u> <cycles v> | file <path> [<width> <height>] [little|big]>",
          "every sample at h (0 to 1 of the full height; the default is flat 0); or base + du u + dv v at the normalised "
          "position (u along x, v along z); or base + amplitude sin(2 pi cycles-u u) cos(2 pi cycles-v v) (each computed in "
-         "double precision, stored as the sample round(h x 32766), clamped to 0..32766)",
+         "double precision, stored as the sample round(h x 32766), clamped to 0..32766); or the samples of a heightmap file, "
+         "h its sample over 65535: a 16-bit grey PNG (an 8-bit one is scaled), or a RAW file of 16-bit samples (.raw, .r16; "
+         "its size square unless given, little-endian unless big), its top row the terrain's far edge, square, 33, 65, 129, "
+         "257, 513, 1025, 2049 or 4097 a side, which sets the resolution",
          ParseTerrainDataLine},
         {"terraindata", "alphamapresolution", "<n>", "the splat maps' resolution (default 512)", ParseTerrainDataLine},
         {"terraindata", "basemapresolution", "<n>", "the base map's resolution (default 512)", ParseTerrainDataLine},

@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/SerializedFileWriter/Objects/ObjectDescription.h"
+#include "Tools/SerializedFileWriter/Terrain/TerrainImages.h"
 
 class Object;
 class SerializedFileBuilder;
@@ -101,6 +102,8 @@ struct SceneTerrainDataDescription
     std::vector<SceneDetailCount> detailCounts;  // in order
     // Any other stored field, set once the description is made.
     std::vector<SceneFieldSetting> settings;
+    // Heights, splat weights and detail counts from image files.
+    SceneTerrainImages images;
 };
 
 struct SceneWindZoneDescription

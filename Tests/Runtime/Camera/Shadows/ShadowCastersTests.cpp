@@ -1,10 +1,11 @@
 // Shadow casters: the culling callbacks of each light type with their grow-bounds rules, the parts a
 // renderer contributes per material slot with and without a replacement shader and tag, and the draw
-// order of RenderCasters with a renderer that has its own properties.
+// order of RenderCasters with a renderer that has its own properties, and the batching of those without.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -226,4 +227,53 @@ TEST_F(ShadowCastersTest, RendererWithItsOwnPropertiesIsDrawnAloneInSortOrder)
     RenderCasters(1, m_Casters, m_Parts, m_Data);
     EXPECT_EQ(std::vector<int>{10}, middle.drawnSubsets) << "drawn directly, with its own properties";
     middle.m_CustomProperties = nullptr;
+}
+
+namespace
+{
+// Draws as the mesh renderers' batching would take them: every caster counts as a mesh renderer, a
+// single one is drawn through its Render, a run of several is one batched draw.
+class BatchedMeshDraws : public IBatchRendererDraws
+{
+public:
+    int GetRendererType(const BaseRenderer&) override { return kBatchRendererTypeMesh; }
+    int GetParticleRenderMode(const BaseRenderer&) override { return 0; }
+    void RenderSingle(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels, const Matrix4x4f&, int) override
+    {
+        renderer.Render(subsetIndex, channels);
+    }
+    void RenderMultiple(int, const BatchInstanceData*, size_t count, const ChannelAssigns&) override { batched.push_back(int(count)); }
+    std::vector<int> batched;
+};
+} // namespace
+
+// Casters without properties of their own share one batched draw; one with its own is drawn alone (its
+// Render hands the block to the device), never in a batch that would lose its block.
+TEST_F(ShadowCastersTest, CastersWithoutTheirOwnPropertiesAreBatchedAndThoseWithAreNot)
+{
+    TestShadowCaster& first = Caster(Vector3f(0, 0, -5));
+    TestShadowCaster& second = Caster(Vector3f(0, 0, -4));
+    TestShadowCaster& own = Caster(Vector3f(0, 0, 4));
+    TestShadowCaster& ownToo = Caster(Vector3f(0, 0, 5));
+    MaterialPropertyBlock block;
+    own.m_CustomProperties = &block;
+    ownToo.m_CustomProperties = &block;
+    for (TestShadowCaster* c : {&first, &second, &own, &ownToo})
+    {
+        c->RefreshTransformInfoIfDirty();
+        AddShadowCaster(c->node, c->m_Bounds, m_Context, true);
+    }
+    ASSERT_EQ(4u, m_Casters.size());
+    IBatchRendererDraws* previous = GetIBatchRendererDraws();
+    BatchedMeshDraws draws;
+    SetIBatchRendererDraws(&draws);
+    RenderCasters(0, m_Casters, m_Parts, m_Data);
+    SetIBatchRendererDraws(previous);
+    EXPECT_EQ(std::vector<int>{2}, draws.batched) << "the two casters without a block, in one draw";
+    EXPECT_TRUE(first.drawnSubsets.empty());
+    EXPECT_TRUE(second.drawnSubsets.empty());
+    EXPECT_EQ(std::vector<int>{10}, own.drawnSubsets);
+    EXPECT_EQ(std::vector<int>{10}, ownToo.drawnSubsets);
+    own.m_CustomProperties = nullptr;
+    ownToo.m_CustomProperties = nullptr;
 }

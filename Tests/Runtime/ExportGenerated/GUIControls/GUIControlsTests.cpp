@@ -16,6 +16,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Text/Font.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
@@ -93,6 +95,14 @@ protected:
             Key(uint16_t(c), uint16_t(c));
     }
 
+    // The fixed-width fields' font gets lines 20 pixels high, so that a click inside a field meets its line.
+    static void GiveTheFixedWidthFontItsLines()
+    {
+        Font* font = static_cast<Font*>(GetCachedPtrFromScriptingWrapper(CallScript("GUIControlScripts", "FixedWidthFont")));
+        ASSERT_NE(nullptr, font);
+        font->SetLineSpacing(20.0F);
+    }
+
     static std::string Take() { return CallScriptString("GUIControlScripts", "Take"); }
     static std::string Text() { return CallScriptString("GUIControlScripts", "GetText"); }
     static float Slider() { return CallScriptFloat("GUIControlScripts", "GetSlider"); }
@@ -100,7 +110,7 @@ protected:
     int m_Object = 0;
 };
 
-const uint16_t kBackspace = 8, kDelete = 127, kLeftArrow = 276, kHome = 278;
+const uint16_t kBackspace = 8, kDelete = 127, kLeftArrow = 276, kHome = 278, kEnd = 279;
 
 // The value a report gives a label; empty when it gives none.
 std::string Reported(const std::string& report, const std::string& label)
@@ -299,6 +309,133 @@ TEST_F(GUIControls, ACompositionShowsAtTheCursorWithoutEnteringTheText)
     Key(0, 'k');
     Key(0, 'a');
     EXPECT_EQ(Text(), "kaab") << "the committed characters at the cursor";
+    SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+    DestroySingleObject(input);
+}
+
+// With a font of 10-pixel characters a click lands on a character: in the text field at x = 10 (five
+// characters wide) character i lies between 10 + 10 i and 20 + 10 i. A double click selects the run of one
+// kind there (letters, digits and underscores; white space; other marks), the last run past the text's
+// end; a password field only places the cursor.
+TEST_F(GUIControls, ADoubleClickSelectsTheRunOfOneKindUnderThePointer)
+{
+    const struct
+    {
+        const char* text;
+        bool password;
+        float x;
+        const char* typed;
+    } cases[] = {
+        {"abc d", false, 23.0F, "X d"},  // the word reaches back to the start
+        {"ab cd", false, 43.0F, "ab X"}, // the last word, to the end
+        {"ab c", false, 57.0F, "ab X"},  // past the end: the last run
+        {"ab  cd", false, 33.0F, "abXcd"},
+        {"a.,b", false, 23.0F, "aXb"},
+        {"", false, 15.0F, "X"},
+        {"ab cd", true, 23.0F, "aXb cd"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        GiveTheFixedWidthFontItsLines();
+        CallScript("GUIControlScripts", "SetFixedWidthTexts",
+                   { mono_string_new_wrapper(c.password ? "" : c.text), mono_string_new_wrapper(c.password ? c.text : "") });
+        Make("FixedWidthFieldsCase");
+        const float y = c.password ? 45.0F : 15.0F;
+        Click(c.x, y);
+        Click(c.x, y, 2);
+        Type("X");
+        EXPECT_EQ(std::string(c.password ? "|" : "") + c.typed + (c.password ? "" : "|"), CallScriptString("GUIControlScripts", "GetFixedWidthTexts"));
+        EXPECT_EQ(0, log.Count("Exception"));
+        Click(300.0F, 300.0F);
+        TearDown();
+    }
+}
+
+// A single-line field's text scrolls as little as keeps the cursor inside and never past the text's end;
+// clicks land on the scrolled text, and a field taking the focus starts unscrolled.
+TEST_F(GUIControls, ASingleLineFieldScrollsJustEnoughToShowItsCursor)
+{
+    LogCapture log;
+    GiveTheFixedWidthFontItsLines();
+    CallScript("GUIControlScripts", "SetFixedWidthTexts", { mono_string_new_wrapper("abcdefghij"), mono_string_new_wrapper("pqrst") });
+    Make("FixedWidthFieldsCase");
+    const auto texts = [] { return CallScriptString("GUIControlScripts", "GetFixedWidthTexts"); };
+    Click(13.0F, 15.0F);
+    GetGUIManager().Repaint();
+
+    // The end of ten characters: scrolled by five, the left edge shows "f".
+    Key(kEnd, 0);
+    GetGUIManager().Repaint();
+    Click(13.0F, 15.0F);
+    Type("X");
+    EXPECT_EQ("abcdeXfghij|pqrst", texts());
+
+    // Back at the start: scrolled back to it.
+    Key(kHome, 0);
+    GetGUIManager().Repaint();
+    Click(13.0F, 15.0F);
+    Type("Y");
+    EXPECT_EQ("YabcdeXfghij|pqrst", texts());
+
+    // Scrolled by seven to the end, then six characters shorter: the scroll shrinks to what six
+    // characters leave beyond the field (one pixel for the cursor), the left edge shows "a" still.
+    Key(kEnd, 0);
+    GetGUIManager().Repaint();
+    for (int i = 0; i < 6; ++i)
+        Key(kBackspace, 8);
+    GetGUIManager().Repaint();
+    Click(13.0F, 15.0F);
+    Type("Z");
+    EXPECT_EQ("YZabcde|pqrst", texts());
+
+    // The password field takes the focus unscrolled.
+    Key(kEnd, 0);
+    GetGUIManager().Repaint();
+    Click(13.0F, 45.0F);
+    Type("P");
+    EXPECT_EQ("YZabcde|Ppqrst", texts());
+    EXPECT_EQ(0, log.Count("Exception"));
+}
+
+// The candidate window goes where the composition ends: after it at the cursor, in a field scrolled to
+// show it; a password field shows no composition and places no candidate window.
+TEST_F(GUIControls, TheCandidateWindowGoesWhereTheCompositionEnds)
+{
+    LogCapture log;
+    InputManager* input = static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kObjectCreateDefault));
+    ASSERT_NE(nullptr, input);
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
+    GiveTheFixedWidthFontItsLines();
+    const Vector2f unset(-1.0F, -1.0F);
+    const struct
+    {
+        const char* text;
+        bool password;
+        float x; // of the candidate window
+    } cases[] = {
+        {"ab", false, 50.0F},       // 10 + 4 × 10
+        {"abcdefgh", false, 60.0F}, // ten characters, scrolled by five: the field's right edge
+        {"ab", true, -1.0F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CallScript("GUIControlScripts", "SetFixedWidthTexts",
+                   { mono_string_new_wrapper(c.password ? "" : c.text), mono_string_new_wrapper(c.password ? c.text : "") });
+        Make("FixedWidthFieldsCase");
+        Click(13.0F, c.password ? 45.0F : 15.0F);
+        Key(kEnd, 0);
+        GetGUIManager().Repaint();
+        input->SetTextFieldCursorPos(unset);
+        input->SetCompositionString("ka");
+        GetGUIManager().Repaint();
+        EXPECT_FLOAT_EQ(c.x, input->GetTextFieldCursorPos().x);
+        input->SetCompositionString("");
+        Click(300.0F, 300.0F);
+        TearDown();
+    }
     SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
     DestroySingleObject(input);
 }

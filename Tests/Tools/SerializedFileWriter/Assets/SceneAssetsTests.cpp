@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Textures/CubemapTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TexturesModule.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Mono/ScriptingModule.h"
@@ -106,7 +108,17 @@ TEST(SceneAssets, ParsesTexturesAndMaterials)
         {"texture T\n  size 0 4\n", "line 2: size needs a width and a height from 1 to 1024"},
         {"texture T\n  size 2048 4\n", "line 2: size needs a width and a height from 1 to 1024"},
         {"texture T\n  color 1 2 3 256\n", "line 2: color needs four bytes from 0 to 255"},
-        {"texture T\n  mipmaps on\n", "line 2: unknown texture property \"mipmaps\""},
+        {"texture T\n  sparkle on\n", "line 2: unknown texture property \"sparkle\""},
+        {"texture T\n  mipmaps maybe\n", "line 2: mipmaps is on or off"},
+        {"texture T\n  format dxt9\n", "line 2: format is compressed, dxt1, dxt5, rgba32, rgb24 or alpha8"},
+        {"texture T\n  file a.png\n  file b.png\n", "line 3: a texture has one file line naming an image file"},
+        {"texture T\n  normalmap\n", "the texture \"T\" is a normal map without a file"},
+        {"cubemap C\n  face +w a.png\n", "line 2: face needs a face (+x, -x, +y, -y, +z or -z) and an image file"},
+        {"cubemap C\n  face +x a.png\n  face +x b.png\n", "line 3: the face +x is given twice"},
+        {"cubemap C\n  face +x a.png\n", "the cubemap \"C\" has no face -x (six face lines are needed)"},
+        {"texture T\ncubemap T\n", "line 2: the texture name \"T\" is used twice"},
+        {"texture3d V\n  size 2 2 2000\n", "line 2: size needs a width, a height and a depth from 1 to 1024"},
+        {"texture3d V\n  slice x a.png\n", "line 2: slice needs a slice number from 0 and an image file"},
         {"texture T\n  checker 1 2 3\n", "line 2: checker needs four bytes from 0 to 255"},
         {"material M\n  keyword\n", "line 2: keyword needs one name"},
         {"material M\n  float _A nan\n", "line 2: float needs a property name and a finite number"},
@@ -311,4 +323,102 @@ TEST(SceneAssets, DeclaredShaderNamesAreReadPastCommentsAndMarks)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(c.name, DeclaredShaderName(c.text)) << c.text;
+}
+
+// Textures of image files, a cube map of six and a 3D texture of slices, written and read back as the
+// player reads them: formats, mip chains, settings and the files' pixels where they are kept plain.
+TEST(SceneAssets, ImageTexturesCubeMapsAndVolumesReadBackWithTheirPixels)
+{
+    PythonScriptRun images;
+    ASSERT_TRUE(images.Run(NERIN_IMAGE_FIXTURES, images.Argument("")));
+    const std::string folder = images.Folder();
+    // The 5 x 3 fixture's pixel (2, 1), y from the top, is (107, 93, 73, 210).
+    const std::string description = "texture Plain\n"
+                                    "  file rgba.png\n"
+                                    "  format rgba32\n"
+                                    "  mipmaps off\n"
+                                    "  wrap clamp\n"
+                                    "texture Packed\n"
+                                    "  file " + folder + "/rgb.bmp\n"
+                                    "  filter trilinear\n"
+                                    "  aniso 3\n"
+                                    "cubemap Sky\n"
+                                    "  face +x gray8.png\n  face -x gray8.png\n  face +y gray8.png\n"
+                                    "  face -y gray8.png\n  face +z gray8.png\n  face -z gray8.png\n"
+                                    "  format rgb24\n"
+                                    "texture3d Fog\n"
+                                    "  size 4 4 2\n"
+                                    "  color 10 20 30 40\n"
+                                    "  slice 1 gray8.png\n"
+                                    "  mipmaps off\n";
+    std::vector<WrittenObject> written;
+    WrittenLevelDesc desc;
+    desc.text = description;
+    desc.dataFolder = folder + "/Data";
+    desc.descriptionFolder = folder;
+    desc.written = &written;
+    std::string error;
+    // The heightmap fixture is 4 x 3: no cube face; a square one for the faces and the slice, with the gamma
+    // chunk ImageMagick writes (the texels are the file's all the same).
+    ASSERT_EQ(0, std::system(("convert -size 4x4 xc:'rgb(50,100,150)' -depth 8 PNG24:" + ShellQuote(folder + "/gray8.png") + " 2>/dev/null").c_str()));
+    ASSERT_TRUE(WriteLevel(desc, error)) << error;
+
+    ReadBackLevel level(desc.dataFolder, written);
+    Texture2D* plain = level.Find<Texture2D>("Plain");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(kTexFormatRGBA32, plain->GetTextureFormat());
+    EXPECT_EQ(1, plain->CountDataMipmaps());
+    EXPECT_EQ(1, plain->GetSettings().m_WrapMode);
+    ASSERT_EQ(5, plain->GetDataWidth());
+    const uint8_t* pixel = plain->GetRawImageData() + (1 * 5 + 2) * 4;
+    EXPECT_EQ(107, pixel[0]);
+    EXPECT_EQ(93, pixel[1]);
+    EXPECT_EQ(73, pixel[2]);
+    EXPECT_EQ(210, pixel[3]);
+    Texture2D* packed = level.Find<Texture2D>("Packed");
+    ASSERT_NE(nullptr, packed);
+    EXPECT_EQ(kTexFormatDXT1, packed->GetTextureFormat());
+    EXPECT_EQ(3, packed->CountDataMipmaps());
+    EXPECT_EQ(2, packed->GetSettings().m_FilterMode);
+    EXPECT_EQ(3, packed->GetSettings().m_Aniso);
+    Cubemap* sky = level.Find<Cubemap>("Sky");
+    ASSERT_NE(nullptr, sky);
+    EXPECT_EQ(kTexFormatRGB24, sky->GetTextureFormat());
+    EXPECT_EQ(3, sky->CountDataMipmaps());
+    // Face 5's first texel, past five faces of 16 + 4 + 1 texels.
+    const uint8_t* face = sky->GetRawImageData() + 5 * 21 * 3;
+    EXPECT_EQ(50, face[0]);
+    EXPECT_EQ(150, face[2]);
+    Texture3D* fog = level.Find<Texture3D>("Fog");
+    ASSERT_NE(nullptr, fog);
+    EXPECT_EQ(2, fog->GetDepth());
+    EXPECT_EQ(10, fog->GetImageData()[0]);
+    EXPECT_EQ(40, fog->GetImageData()[3]);
+    EXPECT_EQ(100, fog->GetImageData()[16 * 4 + 1]);
+}
+
+TEST(SceneAssets, AnImageThatCannotBeReadIsNamedWithTheReason)
+{
+    Folder folder;
+    folder.Write("broken.png", "\x89PNG\r\n\x1a\n and nothing more");
+    const struct
+    {
+        const char* text;
+        std::string error;
+    } cases[] = {
+        {"texture T\n  file broken.png\n", "the texture \"T\": " + (folder.path / "broken.png").string() + ": the PNG image is damaged or truncated"},
+        {"texture T\n  file missing.png\n", "the texture \"T\": " + (folder.path / "missing.png").string() + " cannot be read"},
+        {"cubemap C\n  face +x broken.png\n  face -x broken.png\n  face +y broken.png\n  face -y broken.png\n  face +z broken.png\n  face -z broken.png\n",
+         "the cubemap \"C\": " + (folder.path / "broken.png").string() + ": the PNG image is damaged or truncated"},
+    };
+    for (const auto& c : cases)
+    {
+        WrittenLevelDesc desc;
+        desc.text = c.text;
+        desc.dataFolder = (folder.path / "Data").string();
+        desc.descriptionFolder = folder.path.string();
+        std::string error;
+        EXPECT_FALSE(WriteLevel(desc, error)) << c.text;
+        EXPECT_EQ(0u, error.find(c.error)) << error;
+    }
 }

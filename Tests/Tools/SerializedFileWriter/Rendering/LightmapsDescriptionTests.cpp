@@ -79,6 +79,7 @@ TEST(LightmapsDescription, RefusesBadLightmapLinesNamingTheLine)
         {"texture T\nlightmaps single\n  lightmap T\nlightmaps dual\n", "line 4: a level has one lightmaps block"},
         {"lightmaps single\n  lightmap Missing\n", "line 2: the texture \"Missing\" is not a texture of the description"},
         {"texture T\nlightmaps dual\n  lightmap T T T\n", "line 3: lightmap names a texture and, in dual lightmaps, the near one"},
+        {"texture T\nlightmaps dual\n  lightmap T Missing\n", "line 3: the texture \"Missing\" is not a texture of the description"},
     };
     for (const auto& c : cases)
     {
@@ -86,6 +87,23 @@ TEST(LightmapsDescription, RefusesBadLightmapLinesNamingTheLine)
         std::string error;
         EXPECT_FALSE(ParseSceneDescription(c.text, scene, error)) << c.text;
         EXPECT_EQ(0u, error.find(c.error)) << c.text << " gave: " << error;
+    }
+}
+
+// Every mode is a level's; its lightmap indices run from 0 to 253, so the 255th lightmap line is refused.
+TEST(LightmapsDescription, EveryModeTakesUpTo254Lightmaps)
+{
+    for (const char* mode : {"single", "dual", "directional"})
+    {
+        std::string text = std::string("texture T\nlightmaps ") + mode + "\n";
+        for (int i = 0; i < 254; ++i)
+            text += "  lightmap T\n";
+        std::vector<SceneObjectDescription> scene;
+        std::string error;
+        EXPECT_TRUE(ParseSceneDescription(text, scene, error)) << mode << ": " << error;
+        text += "  lightmap T\n";
+        EXPECT_FALSE(ParseSceneDescription(text, scene, error)) << mode;
+        EXPECT_EQ(0u, error.find("line 257: a level has at most 254 lightmaps")) << mode << " gave: " << error;
     }
 }
 

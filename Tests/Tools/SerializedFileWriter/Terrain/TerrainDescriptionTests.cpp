@@ -173,7 +173,7 @@ TEST(TerrainDescription, RefusesMalformedLines)
     } cases[] = {
         {"terraindata\n", "line 1: a terraindata needs a name"},
         {"terraindata A\nterraindata A\n", "line 2: the terraindata name \"A\" is used twice"},
-        {"terraindata A\n  heights bumpy 1\n", "line 2: heights are flat, slope or wave"},
+        {"terraindata A\n  heights bumpy 1\n", "line 2: heights are flat, slope, wave or file"},
         {"terraindata A\n  heights slope 1 2\n", "line 2: heights slope needs 3 finite numbers"},
         {"terraindata A\n  heights flat 1 2\n", "line 2: heights flat takes 1 numbers"},
         {"terraindata A\n  resolution 0\n", "line 2: resolution needs one whole number from 1 to 4097"},

@@ -26,6 +26,14 @@ public static class GUIControlScripts
     public static void SetErrorMode(int mode) { LayoutErrorCase.s_Mode = mode; }
     public static void SetText(string text) { TextFieldCase.s_Text = text; }
     public static string GetText() { return TextFieldCase.s_Text; }
+    public static void SetFixedWidthTexts(string text, string password)
+    {
+        FixedWidthFieldsCase.s_Text = text;
+        FixedWidthFieldsCase.s_Password = password;
+    }
+    public static string GetFixedWidthTexts() { return FixedWidthFieldsCase.s_Text + "|" + FixedWidthFieldsCase.s_Password; }
+    // The fields' font, for the test to give it a line height.
+    public static Font FixedWidthFont() { return FixedWidthFieldsCase.Style().font; }
     public static float GetSlider() { return SliderCase.s_Value; }
     public static void SetSlider(float value) { SliderCase.s_Value = value; }
 
@@ -207,6 +215,41 @@ public class TextFieldCase : RiduRerereviz
         s_Text = GUI.TextField(new Rect(10F, 10F, 100F, 20F), s_Text, 8);
         if (GUIControlScripts.IsRepaint)
             GUIControlScripts.Add("focused", GUI.GetNameOfFocusedControl());
+    }
+}
+
+// A text field at (10, 10, 50, 20) and a password field at (10, 40, 50, 20) of a font whose every
+// character is 10 pixels wide, without padding: five characters show, character i spans 10 + 10 i to
+// 20 + 10 i (less the field's scroll).
+public class FixedWidthFieldsCase : RiduRerereviz
+{
+    internal static string s_Text = "", s_Password = "";
+    static GUIStyle s_Style;
+
+    internal static GUIStyle Style()
+    {
+        if (s_Style != null)
+            return s_Style;
+        Font font = new Font("fixed width");
+        CharacterInfo[] glyphs = new CharacterInfo[95];
+        for (int i = 0; i < glyphs.Length; ++i)
+        {
+            glyphs[i].index = 32 + i;
+            glyphs[i].width = 10F;
+            glyphs[i].vert = new Rect(0F, 0F, 10F, -10F);
+        }
+        font.characterInfo = glyphs;
+        s_Style = new GUIStyle();
+        s_Style.font = font;
+        return s_Style;
+    }
+
+    void OnGUI()
+    {
+        GUI.SetNextControlName("field");
+        s_Text = GUI.TextField(new Rect(10F, 10F, 50F, 20F), s_Text, Style());
+        GUI.SetNextControlName("password");
+        s_Password = GUI.PasswordField(new Rect(10F, 40F, 50F, 20F), s_Password, '*', Style());
     }
 }
 

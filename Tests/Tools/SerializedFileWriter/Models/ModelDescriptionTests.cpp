@@ -1,0 +1,242 @@
+// Model lines of scene descriptions: refused lines naming the line, and written levels read back through
+// the player's persistent manager: the nodes as game objects, skinned meshes with the file's bind poses
+// and their bones, legacy clips and animators, mesh colliders, the textures the materials name, a mesh
+// past the player's vertex limit split in two, and a texture that cannot be read left out.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Misc/MeshFilter.h"
+#include "Runtime/Filters/Misc/MeshRenderer.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/Engine/EngineTestEnvironment.h"
+#include "Tests/Support/PythonScript/PythonScript.h"
+#include "Tests/Support/WrittenLevel/WrittenLevel.h"
+#include "Tools/SerializedFileWriter/Scene/SceneDescription.h"
+
+namespace
+{
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(
+    new EngineTestEnvironment(EngineTestEnvironment::kWithMessageHandlers, [] { InitializeStdConverters(); }));
+
+const std::string kModelFolder = "/usr/share/assimp/models/";
+
+bool Write(const std::string& text, const TestFolder& folder, std::vector<WrittenObject>& written, std::string& error)
+{
+    return WriteLevel({.text = text, .dataFolder = folder.Path("Data"), .descriptionFolder = folder.Folder(), .written = &written}, error);
+}
+
+std::string PathOf(Transform& transform)
+{
+    std::string path = transform.GetGameObject().GetName();
+    for (Transform* up = transform.GetParent(); up != nullptr; up = up->GetParent())
+        path = std::string(up->GetGameObject().GetName()) + "/" + path;
+    return path;
+}
+} // namespace
+
+TEST(ModelDescription, RefusesBadModelLinesNamingTheLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"gameobject A\n  model\n", "line 2: model needs a file"},
+        {"gameobject A\n  model a.gltf sideways\n", "line 2: model takes a file, then animator and collider [convex]"},
+        {"gameobject A\n  model a.gltf convex\n", "line 2: model takes a file, then animator and collider [convex]"},
+        {"gameobject A\n  model a.gltf\n  model b.gltf\n", "line 3: \"A\" has a model already"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<SceneObjectDescription> scene;
+        std::string error;
+        EXPECT_FALSE(ParseSceneDescription(c.text, scene, error)) << c.text;
+        EXPECT_EQ(c.error, error) << c.text;
+    }
+    TestFolder folder("nerin-model-lines");
+    std::vector<WrittenObject> written;
+    std::string error;
+    EXPECT_FALSE(Write("gameobject A\n  model missing.gltf\n", folder, written, error));
+    EXPECT_EQ(0u, error.find("line 2: the model " + folder.Path("missing.gltf") + " cannot be read: ")) << error;
+}
+
+// The glTF skin: its three nodes below the described game object, a skinned renderer over the two joint
+// nodes with the file's inverse bind matrices mirrored into the player's frame, its take as the legacy
+// Animation's one clip, the material of the standard Diffuse.
+TEST(ModelDescription, ASkinnedModelReadsBackWithItsNodesBonesBindPosesAndClip)
+{
+    TestFolder folder("nerin-model-skin");
+    std::vector<WrittenObject> written;
+    std::string error;
+    ASSERT_TRUE(Write("gameobject Character\n  position 1 2 3\n  model " + kModelFolder + "glTF2/simple_skin/simple_skin.gltf collider\n", folder, written, error))
+        << error;
+    ReadBackLevel level(folder.Path("Data"), written);
+    SkinnedMeshRenderer* skin = level.Find<SkinnedMeshRenderer>();
+    ASSERT_NE(nullptr, skin);
+    EXPECT_EQ("Character/nodes[0]", PathOf(skin->GetGameObject().GetComponent<Transform>()));
+    ASSERT_EQ(2u, skin->GetBones().size());
+    EXPECT_EQ("Character/nodes[0]/nodes[1]", PathOf(*skin->GetBones()[0]));
+    EXPECT_EQ("Character/nodes[0]/nodes[1]/nodes[2]", PathOf(*skin->GetBones()[1]));
+    EXPECT_EQ(skin->GetBones()[0], skin->GetRootBone());
+    EXPECT_EQ(2, skin->GetQuality());
+    Mesh* mesh = skin->GetMesh();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(10, mesh->GetVertexCount());
+    ASSERT_EQ(2u, mesh->GetBindposes().size());
+
+    Assimp::Importer importer;
+    const aiScene* file = importer.ReadFile(kModelFolder + "glTF2/simple_skin/simple_skin.gltf", aiProcess_Triangulate);
+    ASSERT_NE(nullptr, file);
+    for (unsigned b = 0; b < 2; ++b)
+    {
+        const aiMatrix4x4& offset = file->mMeshes[0]->mBones[b]->mOffsetMatrix;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                // z mirrored on both sides: S M S.
+                const float sign = ((r == 2) != (c == 2)) ? -1.0F : 1.0F;
+                EXPECT_NEAR(sign * offset[r][c], mesh->GetBindposes()[b].Get(r, c), 1e-6F) << "bone " << b << " " << r << "," << c;
+            }
+    }
+    Animation* animation = level.Find<Animation>();
+    ASSERT_NE(nullptr, animation);
+    ASSERT_EQ(1u, animation->GetClips().size());
+    AnimationClip* clip = animation->GetClip();
+    ASSERT_NE(nullptr, clip);
+    ASSERT_EQ(1u, clip->GetRotationCurves().size());
+    EXPECT_EQ("nodes[0]/nodes[1]/nodes[2]", clip->GetRotationCurves()[0].path);
+    ASSERT_EQ(1, skin->GetMaterialCount());
+    Nerin::Material* material = skin->GetMaterial(0);
+    ASSERT_NE(nullptr, material);
+    ASSERT_NE(nullptr, material->GetShader());
+    EXPECT_NE(std::string::npos, std::string(material->GetShader()->GetScript().c_str()).find("Shader \"Diffuse\""));
+    MeshCollider* collider = level.Find<MeshCollider>();
+    ASSERT_NE(nullptr, collider);
+    EXPECT_EQ(PPtr<Mesh>(mesh), collider->GetSharedMesh());
+    EXPECT_FALSE(collider->GetConvex());
+}
+
+TEST(ModelDescription, AnAnimatorModelGetsAnAvatarAndAControllerAndConvexColliders)
+{
+    TestFolder folder("nerin-model-animator");
+    std::vector<WrittenObject> written;
+    std::string error;
+    ASSERT_TRUE(Write("gameobject Bones\n  model " + kModelFolder + "FBX/huesitos.fbx animator collider convex\n", folder, written, error)) << error;
+    ReadBackLevel level(folder.Path("Data"), written);
+    Animator* animator = level.Find<Animator>();
+    ASSERT_NE(nullptr, animator);
+    EXPECT_STREQ("Bones", animator->GetGameObject().GetName());
+    ASSERT_NE(nullptr, animator->GetAvatar());
+    ASSERT_NE(nullptr, animator->GetAnimatorController());
+    EXPECT_EQ(nullptr, level.Find<Animation>());
+    MeshCollider* collider = level.Find<MeshCollider>();
+    ASSERT_NE(nullptr, collider);
+    EXPECT_TRUE(collider->GetConvex());
+}
+
+// The duck's material shows its texture (the TGA beside it, compressed with its mip chain).
+TEST(ModelDescription, TexturesBesideTheModelReachItsMaterials)
+{
+    TestFolder folder("nerin-model-duck");
+    std::vector<WrittenObject> written;
+    std::string error;
+    ASSERT_TRUE(Write("gameobject Duck\n  model " + kModelFolder + "Collada/duck.dae\n", folder, written, error)) << error;
+    ReadBackLevel level(folder.Path("Data"), written);
+    MeshRenderer* renderer = level.Find<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    Nerin::Material* material = renderer->GetMaterial(0);
+    ASSERT_NE(nullptr, material);
+    Texture* texture = material->GetTexture(Tintcraft::FastPropertyName("_MainTex"));
+    ASSERT_NE(nullptr, texture);
+    Texture2D* image = dynamic_cast<Texture2D*>(texture);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(kTexFormatDXT1, image->GetTextureFormat());
+    EXPECT_EQ(512, image->GetDataWidth());
+    EXPECT_EQ(10, image->CountDataMipmaps());
+}
+
+// A mesh of 67,600 vertices is written as two meshes (the player's meshes hold 65,535), the second on a
+// child game object, their triangles those of the file.
+TEST(ModelDescription, AMeshPastThePlayersVertexLimitIsSplit)
+{
+    TestFolder folder("nerin-model-large");
+    const int side = 260;
+    {
+        std::ofstream obj(folder.Path("grid.obj"));
+        obj << "mtllib grid.mtl\nusemtl Ground\n";
+        for (int z = 0; z < side; ++z)
+            for (int x = 0; x < side; ++x)
+                obj << "v " << x << " 0 " << z << "\n";
+        for (int z = 0; z + 1 < side; ++z)
+            for (int x = 0; x + 1 < side; ++x)
+            {
+                const int a = z * side + x + 1, b = a + 1, c = a + side, d = c + 1;
+                obj << "f " << a << " " << c << " " << d << " " << b << "\n";
+            }
+        std::ofstream(folder.Path("grid.mtl")) << "newmtl Ground\nKd 0.5 0.6 0.7\nmap_Kd missing.png\n";
+    }
+    std::vector<WrittenObject> written;
+    std::string error;
+    ASSERT_TRUE(Write("gameobject Ground\n  model grid.obj\n", folder, written, error)) << error;
+    ReadBackLevel level(folder.Path("Data"), written);
+    std::vector<Mesh*> meshes;
+    for (const WrittenObject& object : written)
+        if (object.classID == ClassID(Mesh))
+            meshes.push_back(dynamic_cast<Mesh*>(level.Load(object.localID)));
+    ASSERT_EQ(2u, meshes.size());
+    size_t triangles = 0;
+    for (Mesh* mesh : meshes)
+    {
+        ASSERT_NE(nullptr, mesh);
+        EXPECT_LE(mesh->GetVertexCount(), 65535);
+        triangles += mesh->GetIndexBuffer().size() / 2 / 3;
+    }
+    EXPECT_EQ(size_t(2 * (side - 1) * (side - 1)), triangles);
+    // The material keeps its colour; the texture that cannot be read is left out.
+    MeshRenderer* renderer = level.Find<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    Nerin::Material* material = renderer->GetMaterial(0);
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(nullptr, material->GetTexture(Tintcraft::FastPropertyName("_MainTex")));
+    EXPECT_NEAR(0.6F, material->GetSavedProperties().m_Colors.at(Tintcraft::FastPropertyName("_Color")).g, 1e-6F);
+}
+
+// A material's texture named by the path of the machine the model was made on, in another case: the file
+// of that name beside the model.
+TEST(ModelDescription, ATextureNamedByAnotherMachinesPathIsFoundBesideTheModel)
+{
+    TestFolder folder("nerin-model-texture-path");
+    std::ofstream(folder.Path("tile.obj")) << "mtllib tile.mtl\nusemtl Tile\nv 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n";
+    std::ofstream(folder.Path("tile.mtl")) << "newmtl Tile\nmap_Kd C:\\Art\\Textures\\WOOD.PNG\n";
+    ASSERT_EQ(0, std::system(("convert -size 8x8 xc:'rgb(120,80,40)' PNG24:" + ShellQuote(folder.Path("wood.png")) + " 2>/dev/null").c_str()));
+    std::vector<WrittenObject> written;
+    std::string error;
+    ASSERT_TRUE(Write("gameobject Tile\n  model tile.obj\n", folder, written, error)) << error;
+    ReadBackLevel level(folder.Path("Data"), written);
+    MeshRenderer* renderer = level.Find<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    Nerin::Material* material = renderer->GetMaterial(0);
+    ASSERT_NE(nullptr, material);
+    Texture2D* texture = dynamic_cast<Texture2D*>(material->GetTexture(Tintcraft::FastPropertyName("_MainTex")));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(8, texture->GetDataWidth());
+}
