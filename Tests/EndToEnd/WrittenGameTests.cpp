@@ -236,3 +236,31 @@ TEST(WrittenGame, ATerrainLevelWithScriptsPlays)
     EXPECT_NE(std::string::npos, log.find("ScoreKeeper woke up 1 time(s), health 15")) << log;
     EXPECT_EQ(std::string::npos, log.find("different serialization layout")) << log;
 }
+
+// A streamed game: its first level downloads a compressed bundle of props (with a script) and a level
+// bundle the writer made beside it, places the crate it finds by its name, and loads the bundle's level by
+// its name, whose objects and scripts are there.
+TEST(WrittenGame, AStreamedGameLoadsACompressedBundleAndALevelBundleByName)
+{
+    PlayerSandbox sandbox;
+    WriteTextFile(sandbox.Root() + "/props.scene", "gameobject Crate\n  meshfilter cube\n  script CorpusScripts.dll Bobber\n"
+                                                   "gameobject Barrel\n  meshfilter sphere\n");
+    WriteTextFile(sandbox.Root() + "/World.scene", "gameobject Tower\n  position 0 5 0\n  meshfilter cube\n"
+                                                   "gameobject Greeter\n  script CorpusScripts.dll LevelGreeter\n  field greeting \"Hello there\"\n");
+    CorpusRunOptions options;
+    options.beforePlaying = [](PlayerSandbox& game) {
+        std::string output;
+        EXPECT_TRUE(game.WriteDataFolder("Data", {"--managed", game.AppFolder() + "/Data/Managed", "--compress-bundles", "--bundle",
+                                                  "StreamingAssets/props.nerin3d=" + game.Root() + "/props.scene", "--level-bundle",
+                                                  "StreamingAssets/world.nerin3d=" + game.Root() + "/World.scene"},
+                                         &output))
+            << output;
+    };
+    const std::string log = PlayCorpusLevel(sandbox, "gameobject Loader\n  script CorpusScripts.dll StreamedWorld\n" + std::string(kWatch),
+                                            "frames=40", std::string(), true, std::string(), options);
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(InOrder(log, {"StreamedWorld: props main asset Crate, crate by name True, by key True, placed Crate(Clone) with its Bobber",
+                              "StreamedWorld: world bundle True, level can be loaded True", "LevelGreeter: Hello there to World",
+                              "StreamedWorld: in World, tower at 5"}));
+    EXPECT_EQ(std::string::npos, log.find("script on this Behaviour is missing")) << log;
+}

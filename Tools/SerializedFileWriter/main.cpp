@@ -5,7 +5,8 @@
 //                        [--player-names <company> <product>] [--levels <scene path>[,...]]
 //                        [--scene <file>=<scene description>] [--meshes <file>=<mesh description>]
 //                        [--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>]
-//                        [--bundle <file>=<scene description>] [--managed <folder>] <file>=[<classID>[@<localID>]|standard][,...] ...
+//                        [--bundle <file>=<scene description>] [--level-bundle <file>=<scene description>] [--compress-bundles]
+//                        [--managed <folder>] <file>=[<classID>[@<localID>]|standard][,...] ...
 // for example: SerializedFileWriter Data mainData=standard --scene mainData=Game.scene sharedassets0.assets=
 // Each object is produced by class ID and reset, so it holds the class's default state; "standard" in a
 // list stands for the standard managers. The arguments are described in docs/data-folder-writer.md;

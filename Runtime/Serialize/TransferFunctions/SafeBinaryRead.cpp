@@ -48,6 +48,7 @@ CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, size_t byteStart, si
 {
     m_OldBaseType = &oldBase;
     m_BaseByteStart = byteStart;
+    m_AlignBase = byteStart;
     m_BaseByteSize = byteSize;
     m_Flags = flags;
     m_UserData = nullptr;
@@ -62,6 +63,7 @@ void SafeBinaryRead::Init(SafeBinaryRead& parent)
     size_t parentEnd = parent.m_BaseByteStart + parent.m_BaseByteSize;
     size_t start = std::min(current.bytePosition, parentEnd);
     Init(*current.type, start, parentEnd - start, parent.m_Flags);
+    m_AlignBase = parent.m_AlignBase;
     if (parent.m_Cache.IsOutOfBounds())
         m_Cache.SetOutOfBounds();
     m_Cache.InitRead(*parent.m_Cache.GetCacher(), m_BaseByteStart, m_BaseByteSize);
@@ -126,7 +128,7 @@ void SafeBinaryRead::Walk(const TypeTree& node, size_t& position)
             Walk(child, position);
     }
     if (node.m_MetaFlag & kMetaAlignAfter)
-        position = (position + 3) & ~size_t(3);
+        position = m_AlignBase + ((position - m_AlignBase + 3) & ~size_t(3));
 }
 
 int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter)

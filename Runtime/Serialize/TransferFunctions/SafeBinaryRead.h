@@ -251,6 +251,9 @@ private:
 
     CachedReader m_Cache;
     size_t m_BaseByteStart;
+    // Where the object's bytes start: fields align to 4 bytes from there (the object's file may lie
+    // anywhere in its stream, as the files of a bundle do).
+    size_t m_AlignBase = 0;
     size_t m_BaseByteSize;
     const TypeTree* m_OldBaseType;
     std::vector<StackedInfo, stl_allocator<StackedInfo, kMemSerializationId>> m_StackInfo;

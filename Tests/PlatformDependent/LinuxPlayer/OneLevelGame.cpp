@@ -16,14 +16,15 @@ std::string WriteOneLevelGame(const std::string& folder, const std::string& scen
         std::ofstream scene(root + "/level.scene");
         scene << sceneText;
     }
+    // The assemblies go in first: the writer refuses a script line whose assembly the data folder lacks.
+    fs::copy_file(NERIN_ENGINE_ASSEMBLY, root + "/Data/Managed/NerinEngine.dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(scriptsAssembly, root + "/Data/Managed/" + fs::path(scriptsAssembly).filename().string(),
+                  fs::copy_options::overwrite_existing);
     ChildProgram writer;
     writer.arguments = { NERIN_WRITER_PROGRAM, root + "/Data", std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
                          "mainData=" + root + "/level.scene", "sharedassets0.assets=", "--resolution-dialog", "0" };
     writer.inheritOutput = true;
     if (!RunChildProgram(writer).Succeeded())
         return std::string();
-    fs::copy_file(NERIN_ENGINE_ASSEMBLY, root + "/Data/Managed/NerinEngine.dll", fs::copy_options::overwrite_existing);
-    fs::copy_file(scriptsAssembly, root + "/Data/Managed/" + fs::path(scriptsAssembly).filename().string(),
-                  fs::copy_options::overwrite_existing);
     return root + "/Data";
 }

@@ -26,23 +26,6 @@ namespace
     const char* const kNotParsed = "Failed to parsed asset bundle header";
     const char* const kWrongVersion = "can't be loaded because it was not built with the right version or build target.";
 
-    // One reference to a stream fed with all the bytes at once, decompressed before it is handed out.
-    class FedStream
-    {
-    public:
-        explicit FedStream(const std::vector<uint8_t>& bytes) : m_Stream(new NerinWebStream(nullptr, 0, 0))
-        {
-            m_Stream->Retain();
-            m_Stream->FeedDownloadData(bytes.data(), bytes.size(), true);
-            m_Stream->WaitForThreadDecompression();
-        }
-        ~FedStream() { m_Stream->Release(); }
-        NerinWebStream* Get() const { return m_Stream; }
-
-    private:
-        NerinWebStream* m_Stream;
-    };
-
     template<class Condition>
     bool PumpUntil(Condition condition)
     {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
@@ -37,6 +38,15 @@ namespace BundleTest
                     DestroySingleObject(object);
         }
     }
+
+    FedStream::FedStream(const std::vector<uint8_t>& bytes) : m_Stream(new NerinWebStream(nullptr, 0, 0))
+    {
+        m_Stream->Retain();
+        m_Stream->FeedDownloadData(bytes.data(), bytes.size(), true);
+        m_Stream->WaitForThreadDecompression();
+    }
+
+    FedStream::~FedStream() { m_Stream->Release(); }
 
     void AssetBundleTest::SetUp()
     {

@@ -13,6 +13,8 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
+class NerinWebStream;
+
 namespace BundleTest
 {
     // Each test starts with a fresh persistent manager and no preload manager, and ends with every object
@@ -51,6 +53,20 @@ namespace BundleTest
     // `options` are make_raw_bundle.py's ("--web", "--web --declare=N").
     std::string WriteRawBundle(PythonScriptRun& run, const std::string& containerName, const std::vector<BundleFile>& files,
                                const std::string& options = std::string());
+
+    // One reference to a stream fed with all the bytes at once, decompressed before it is handed out.
+    class FedStream
+    {
+    public:
+        explicit FedStream(const std::vector<uint8_t>& bytes);
+        ~FedStream();
+        FedStream(const FedStream&) = delete;
+        FedStream& operator=(const FedStream&) = delete;
+        NerinWebStream* Get() const { return m_Stream; }
+
+    private:
+        NerinWebStream* m_Stream;
+    };
 
     // The loaded game object of that name, or null.
     Nerin::GameObject* FindGameObject(const std::string& name);

@@ -295,6 +295,33 @@ TEST_F(StdConvertersFixture, TypelessDataLongerThanTheBytesLeftFailsTheObject)
     }
 }
 
+// An object whose bytes start at an odd place of their stream (a file inside a bundle lies anywhere in
+// it) is read as written: its fields align to 4 bytes from the object's start, not from the stream's.
+TEST_F(StdConvertersFixture, FieldsAlignFromTheObjectsStartWhereverItLiesInItsStream)
+{
+    for (size_t lead : {0u, 1u, 2u, 3u, 5u})
+    {
+        SCOPED_TRACE(lead);
+        ThingV1 old;
+        const std::vector<uint8_t> object = ThingV1Bytes(false);
+        std::vector<uint8_t> stream(lead, 0xEE);
+        stream.insert(stream.end(), object.begin(), object.end());
+        MemoryCacheReader cacher(stream.data(), stream.size());
+        SafeBinaryRead reader;
+        const TypeTree stored = ThingV1Tree();
+        CachedReader& cache = reader.Init(stored, lead, object.size(), kNoTransferInstructionFlags);
+        cache.InitRead(cacher, lead, object.size());
+        ThingV2 now;
+        SerializeDetail::TransferRootSafe(now, reader, "Thing");
+        cache.End();
+        EXPECT_FALSE(cache.IsOutOfBounds());
+        EXPECT_EQ(-3, now.m_Count);
+        EXPECT_EQ(old.m_Names, now.m_Names);
+        EXPECT_EQ(double(0.1f), now.m_Ratio);
+        EXPECT_EQ(2.0f, now.m_Pos.y);
+    }
+}
+
 TEST_F(StdConvertersFixture, ScriptReferenceAcceptsAnyStoredReference)
 {
     One<PPtr<Object>> stored;

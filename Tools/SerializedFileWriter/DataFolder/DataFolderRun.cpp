@@ -138,7 +138,11 @@ int DataFolderRun::TakeArgument(int argc, char** argv, int& i)
     else if (arg == "--managed")
         ++i; // started before the descriptions are read
     else if (arg == "--bundle")
-        return TakeBundle(value());
+        return TakeBundle(value(), false);
+    else if (arg == "--level-bundle")
+        return TakeBundle(value(), true);
+    else if (arg == "--compress-bundles")
+        m_CompressBundles = true;
     else if (arg == "--meshes")
         return TakeMeshes(value());
     else if (arg == "--builtin-resources")
@@ -221,7 +225,7 @@ int DataFolderRun::TakeScene(const std::string& value)
     return 0;
 }
 
-int DataFolderRun::TakeBundle(const std::string& value)
+int DataFolderRun::TakeBundle(const std::string& value, bool level)
 {
     std::string fileName, descriptionPath;
     if (!SplitFileAndPath(value, fileName, descriptionPath))
@@ -232,8 +236,17 @@ int DataFolderRun::TakeBundle(const std::string& value)
         return 1;
     PendingBundle pending;
     std::string error;
-    if (!MakeBundle(fileName, scene, assets, DeleteLastPathNameComponent(descriptionPath), m_Made, m_AssetObjects, m_SceneObjects,
-                    pending, error))
+    // A bundle's scripts have script assets of its own, in its first file.
+    const SceneScriptAdder addScript = [this, &pending](Nerin::GameObject& go, const SceneScriptDescription& script, SerializedFileBuilder& into,
+                                                        std::string& reason) { return m_Scripts.Add(go, script, into, reason, pending.files.front()); };
+    const std::string folder = DeleteLastPathNameComponent(descriptionPath);
+    const size_t sceneBegin = m_SceneObjects.size();
+    m_Scripts.BeginDescription(descriptionPath);
+    const bool made = level ? MakeLevelBundle(fileName, DeletePathNameExtension(GetLastPathNameComponent(descriptionPath)), scene, assets, folder,
+                                              m_Made, m_AssetObjects, m_SceneObjects, pending, error, addScript)
+                            : MakeBundle(fileName, scene, assets, folder, m_Made, m_AssetObjects, m_SceneObjects, pending, error, addScript);
+    m_Scripts.EndDescription(descriptionPath, sceneBegin, m_SceneObjects.size());
+    if (!made)
     {
         std::fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
         return 1;
@@ -356,7 +369,7 @@ int DataFolderRun::Write(const std::string& folder)
         return 1;
     }
     for (PendingBundle& bundle : m_Bundles)
-        if (!WriteBundleFile(bundle, folder, m_Options, error))
+        if (!WriteBundleFile(bundle, folder, m_Options, m_CompressBundles, error))
         {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;

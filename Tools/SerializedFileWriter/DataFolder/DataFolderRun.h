@@ -49,7 +49,7 @@ public:
 
 private:
     int TakeScene(const std::string& value);
-    int TakeBundle(const std::string& value);
+    int TakeBundle(const std::string& value, bool level);
     int TakeMeshes(const std::string& value);
     int TakeObjectList(const std::string& argument);
 
@@ -67,6 +67,7 @@ private:
     std::vector<PendingBundle> m_Bundles;
     std::vector<ScriptMapper*> m_Registries;
 
+    bool m_CompressBundles = false;
     bool m_SetPlayerNames = false;
     std::string m_CompanyName, m_ProductName;
     int m_ResolutionDialog = -1;

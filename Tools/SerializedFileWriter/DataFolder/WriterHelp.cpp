@@ -13,7 +13,8 @@ int PrintWriterUsage()
                          "[--player-names <company> <product>] [--levels <scene path>[,...]] [--scene <file>=<scene description>] "
                          "[--meshes <file>=<mesh description>] "
                          "[--builtin-resources <file>] [--resolution-dialog <0|1|2>] [--physics-gravity <x,y,z>] "
-                         "[--bundle <file>=<scene description>] [--managed <folder>] <file>=[<classID>[@<localID>]|standard][,...] ...\n"
+                         "[--bundle <file>=<scene description>] [--level-bundle <file>=<scene description>] [--compress-bundles] "
+                         "[--managed <folder>] <file>=[<classID>[@<localID>]|standard][,...] ...\n"
                          "       SerializedFileWriter --help-scene [<class>]\n");
     return 2;
 }

@@ -1,11 +1,13 @@
 #include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <list>
 #include <set>
 
+#include "LzmaEnc.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -520,29 +522,16 @@ namespace
     }
 }
 
-std::vector<uint8_t> WriteUncompressedBundle(const std::vector<BundleFileEntry>& files)
+namespace
 {
-    uint32_t directorySize = 4;
+// The directory (count, then per file its name and its offset and size from the payload's start) and the
+// files' bytes after it.
+std::vector<uint8_t> BundlePayload(const std::vector<BundleFileEntry>& files, uint32_t& directorySize)
+{
+    directorySize = 4;
     for (const BundleFileEntry& file : files)
         directorySize += uint32_t(file.name.size() + 1 + 8);
-    uint32_t payloadSize = directorySize;
-    for (const BundleFileEntry& file : files)
-        payloadSize += uint32_t(file.bytes.size());
-
-    // Signature, format version, then version strings of 12 characters together, so that the level
-    // table starts at byte 43 as the bundle file reader takes it.
-    const char fixed[] = "NerinRaw\0\0\0\0\x03" "3.x.x\0" "4.2.0f4";
-    std::vector<uint8_t> out(fixed, fixed + sizeof(fixed));
-    const uint32_t headerSize = 43 + 8 + 4 + 4;
-    AppendBigEndian32(out, 1);
-    AppendBigEndian32(out, headerSize);
-    AppendBigEndian32(out, 1);
-    AppendBigEndian32(out, 1);
-    AppendBigEndian32(out, payloadSize);
-    AppendBigEndian32(out, payloadSize);
-    AppendBigEndian32(out, headerSize + payloadSize);
-    AppendBigEndian32(out, directorySize);
-
+    std::vector<uint8_t> out;
     AppendBigEndian32(out, uint32_t(files.size()));
     uint32_t offset = directorySize;
     for (const BundleFileEntry& file : files)
@@ -555,5 +544,62 @@ std::vector<uint8_t> WriteUncompressedBundle(const std::vector<BundleFileEntry>&
     }
     for (const BundleFileEntry& file : files)
         out.insert(out.end(), file.bytes.begin(), file.bytes.end());
+    return out;
+}
+
+// The container's header before a payload of `storedSize` bytes (`payloadSize` once decompressed).
+std::vector<uint8_t> BundleHeader(const char* signature, uint32_t storedSize, uint32_t payloadSize, uint32_t directorySize)
+{
+    // Signature, format version, then version strings of 12 characters together, so that the level
+    // table starts at byte 43 as the bundle file reader takes it.
+    std::vector<uint8_t> out(signature, signature + 8);
+    const char fixed[] = "\0\0\0\0\x03" "3.x.x\0" "4.2.0f4";
+    out.insert(out.end(), fixed, fixed + sizeof(fixed));
+    const uint32_t headerSize = 43 + 8 + 4 + 4;
+    AppendBigEndian32(out, 1);
+    AppendBigEndian32(out, headerSize);
+    AppendBigEndian32(out, 1);
+    AppendBigEndian32(out, 1);
+    AppendBigEndian32(out, storedSize);
+    AppendBigEndian32(out, payloadSize);
+    AppendBigEndian32(out, headerSize + storedSize);
+    AppendBigEndian32(out, directorySize);
+    return out;
+}
+
+void* LzmaAllocate(void*, size_t size) { return std::malloc(size); }
+void LzmaFree(void*, void* address) { std::free(address); }
+} // namespace
+
+std::vector<uint8_t> WriteUncompressedBundle(const std::vector<BundleFileEntry>& files)
+{
+    uint32_t directorySize = 0;
+    const std::vector<uint8_t> payload = BundlePayload(files, directorySize);
+    std::vector<uint8_t> out = BundleHeader("NerinRaw", uint32_t(payload.size()), uint32_t(payload.size()), directorySize);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+std::vector<uint8_t> WriteCompressedBundle(const std::vector<BundleFileEntry>& files)
+{
+    uint32_t directorySize = 0;
+    const std::vector<uint8_t> payload = BundlePayload(files, directorySize);
+    CLzmaEncProps properties;
+    LzmaEncProps_Init(&properties);
+    properties.level = 5;
+    properties.dictSize = 1u << 20;
+    // The stream: its properties, its size, then the data (which may come out a little larger than the input).
+    std::vector<uint8_t> stream(LZMA_PROPS_SIZE + 8 + payload.size() + payload.size() / 2 + 1024);
+    SizeT propertiesSize = LZMA_PROPS_SIZE;
+    SizeT dataSize = stream.size() - LZMA_PROPS_SIZE - 8;
+    ISzAlloc allocator = {LzmaAllocate, LzmaFree};
+    if (LzmaEncode(stream.data() + LZMA_PROPS_SIZE + 8, &dataSize, payload.data(), payload.size(), &properties, stream.data(), &propertiesSize, 0,
+                   nullptr, &allocator, &allocator) != SZ_OK)
+        return std::vector<uint8_t>();
+    for (int i = 0; i < 8; ++i)
+        stream[LZMA_PROPS_SIZE + size_t(i)] = uint8_t(uint64_t(payload.size()) >> (8 * i));
+    stream.resize(LZMA_PROPS_SIZE + 8 + dataSize);
+    std::vector<uint8_t> out = BundleHeader("NerinWeb", uint32_t(stream.size()), uint32_t(payload.size()), directorySize);
+    out.insert(out.end(), stream.begin(), stream.end());
     return out;
 }

@@ -111,3 +111,9 @@ struct BundleFileEntry
     std::vector<uint8_t> bytes;
 };
 std::vector<uint8_t> WriteUncompressedBundle(const std::vector<BundleFileEntry>& files);
+// The same files in a compressed asset bundle ("NerinWeb" container, format version 3), as downloads and
+// bundles mounted from memory read it: the header (one level spanning the payload: its compressed and its
+// uncompressed end), then the payload (directory and files as above) compressed as one LZMA stream in the
+// LZMA-alone layout (5 bytes of properties, the 8-byte little-endian uncompressed size, the data). Empty
+// when the encoder fails.
+std::vector<uint8_t> WriteCompressedBundle(const std::vector<BundleFileEntry>& files);

@@ -51,13 +51,18 @@ bool SceneScripts::CheckAssembly(const SceneScriptDescription& description, std:
     return found;
 }
 
-Object* SceneScripts::Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error)
+Object* SceneScripts::Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error,
+                          SerializedFileBuilder* ownAssetFile)
 {
     MonoScript* asset = nullptr;
     for (MonoScript* candidate : m_Assets)
-        if (candidate->GetAssemblyName() == description.assembly.c_str() && candidate->GetNameSpace() == description.nameSpace.c_str() &&
+    {
+        const auto own = m_OwnFileAssets.find(candidate);
+        const bool sameFile = ownAssetFile != nullptr ? own != m_OwnFileAssets.end() && own->second == ownAssetFile : own == m_OwnFileAssets.end();
+        if (sameFile && candidate->GetAssemblyName() == description.assembly.c_str() && candidate->GetNameSpace() == description.nameSpace.c_str() &&
             candidate->GetScriptClassName() == description.className.c_str())
             asset = candidate;
+    }
     if (asset == nullptr)
     {
         if (!CheckAssembly(description, error))
@@ -74,6 +79,8 @@ Object* SceneScripts::Add(Nerin::GameObject& go, const SceneScriptDescription& d
         PrepareScriptAsset(*asset);
         asset->SetName(description.className.c_str());
         m_Assets.push_back(asset);
+        if (ownAssetFile != nullptr)
+            m_OwnFileAssets[asset] = ownAssetFile;
         if (WriterScriptRuntimeRunning())
         {
             const std::string problem = ScriptClassProblem(*asset, description);
@@ -86,9 +93,10 @@ Object* SceneScripts::Add(Nerin::GameObject& go, const SceneScriptDescription& d
         // Without its class until every description is written, so that no behaviour has an instance
         // (which messages sent while the level is made would reach) before then.
         asset->CleanupScriptCache();
-        if (file.AddObject(*asset) == 0)
+        SerializedFileBuilder& assetFile = ownAssetFile != nullptr ? *ownAssetFile : file;
+        if (assetFile.AddObject(*asset) == 0)
         {
-            error = "could not add the script asset of " + description.className + " to " + file.GetPathName();
+            error = "could not add the script asset of " + description.className + " to " + assetFile.GetPathName();
             return nullptr;
         }
         bool known = false;
@@ -190,7 +198,8 @@ void SceneScripts::AddToManager(MonoManager& manager) const
             names.push_back(assembly.c_str());
     }
     for (MonoScript* asset : m_Assets)
-        manager.GetMonoScriptManager().RegisterRuntimeScript(asset);
+        if (m_OwnFileAssets.count(asset) == 0)
+            manager.GetMonoScriptManager().RegisterRuntimeScript(asset);
 }
 
 void SceneScripts::DestroyAssets()
@@ -198,4 +207,5 @@ void SceneScripts::DestroyAssets()
     for (MonoScript* asset : m_Assets)
         DestroySingleObject(asset);
     m_Assets.clear();
+    m_OwnFileAssets.clear();
 }

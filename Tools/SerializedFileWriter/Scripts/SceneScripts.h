@@ -33,7 +33,10 @@ public:
     // SceneDescription.h), its script asset made in `file` on the class's first use; null, with the reason
     // (its line first), when it cannot: an assembly that is not there, a class the assembly lacks or that
     // is no behaviour, an execution order other than the one the class was given.
-    Object* Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error);
+    // With `ownAssetFile` (a bundle's), the script assets are those of that file, made there, which the
+    // script manager does not list.
+    Object* Add(Nerin::GameObject& go, const SceneScriptDescription& description, SerializedFileBuilder& file, std::string& error,
+                SerializedFileBuilder* ownAssetFile = nullptr);
     // The description whose lines follow (for messages naming another description's line).
     void BeginDescription(const std::string& descriptionPath);
     // The behaviours added since the last call belong to the description just written, whose scene objects
@@ -60,6 +63,8 @@ private:
     bool CheckAssembly(const SceneScriptDescription& description, std::string& error) const;
 
     std::vector<MonoScript*> m_Assets;
+    // The files of the assets that belong to one file (a bundle's), by asset.
+    std::map<MonoScript*, SerializedFileBuilder*> m_OwnFileAssets;
     std::vector<std::string> m_Assemblies;
     std::vector<PendingBehaviour> m_Behaviours;
     size_t m_PendingOfDescription = 0;

@@ -346,6 +346,14 @@ TEST(SceneAssets, ImageTexturesCubeMapsAndVolumesReadBackWithTheirPixels)
                                     "  face +x gray8.png\n  face -x gray8.png\n  face +y gray8.png\n"
                                     "  face -y gray8.png\n  face +z gray8.png\n  face -z gray8.png\n"
                                     "  format rgb24\n"
+                                    "texture Bumps\n"
+                                    "  file rgba.tga\n"
+                                    "  normalmap\n"
+                                    "  mipbias -0.5\n"
+                                    "texture3d Stack\n"
+                                    "  size 1 1 4\n"
+                                    "  file stack.png\n"
+                                    "  mipmaps off\n"
                                     "texture3d Fog\n"
                                     "  size 4 4 2\n"
                                     "  color 10 20 30 40\n"
@@ -361,9 +369,23 @@ TEST(SceneAssets, ImageTexturesCubeMapsAndVolumesReadBackWithTheirPixels)
     // The heightmap fixture is 4 x 3: no cube face; a square one for the faces and the slice, with the gamma
     // chunk ImageMagick writes (the texels are the file's all the same).
     ASSERT_EQ(0, std::system(("convert -size 4x4 xc:'rgb(50,100,150)' -depth 8 PNG24:" + ShellQuote(folder + "/gray8.png") + " 2>/dev/null").c_str()));
+    // Four slices of 2 x 2 stacked, slice 0 at the bottom: its red is 10, slice 3's 250.
+    ASSERT_EQ(0, std::system(("convert -size 2x2 xc:'rgb(250,0,0)' xc:'rgb(170,0,0)' xc:'rgb(90,0,0)' xc:'rgb(10,0,0)' -append PNG24:" +
+                              ShellQuote(folder + "/stack.png") + " 2>/dev/null").c_str()));
     ASSERT_TRUE(WriteLevel(desc, error)) << error;
 
     ReadBackLevel level(desc.dataFolder, written);
+    Texture2D* bumps = level.Find<Texture2D>("Bumps");
+    ASSERT_NE(nullptr, bumps);
+    EXPECT_EQ(kTexFormatDXT5, bumps->GetTextureFormat());
+    EXPECT_EQ(kTexUsageNormalmapDXT5nm, bumps->GetUsageMode());
+    EXPECT_EQ(-0.5F, bumps->GetSettings().m_MipBias);
+    Texture3D* stack = level.Find<Texture3D>("Stack");
+    ASSERT_NE(nullptr, stack);
+    EXPECT_EQ(2, stack->GetDataWidth());
+    EXPECT_EQ(4, stack->GetDepth());
+    EXPECT_EQ(10, stack->GetImageData()[0]);
+    EXPECT_EQ(250, stack->GetImageData()[3 * 4 * 4]);
     Texture2D* plain = level.Find<Texture2D>("Plain");
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(kTexFormatRGBA32, plain->GetTextureFormat());
