@@ -1,3 +1,10 @@
+// Sections:
+//   Mixing, groups and handles
+//   3D gain, speaker modes and outputs
+//   Clocks, ends and positions
+//   Sounds filled by readers
+//   Signals, recording and units
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -101,6 +108,8 @@ namespace
         return kAudioKitOk;
     }
 }
+
+// ---- Mixing, groups and handles
 
 TEST(AudioKitMixer, MixOfGainsPansFrequenciesAndLoopsEqualsNumpysLinearInterpolation)
 {
@@ -324,6 +333,8 @@ TEST(AudioKitMixer, HundredChannelsMixAndTheNextIsRefused)
     EXPECT_NEAR(mixed[11], 0.1F, 1e-6F);
 }
 
+// ---- 3D gain, speaker modes and outputs
+
 namespace
 {
     float s_RolloffDistance = -1.0F;
@@ -446,6 +457,8 @@ TEST(AudioKitSdlOutput, AutoDetectedSdlDevicePullsTheMix)
     EXPECT_EQ(system->Close(), kAudioKitOk);
     unsetenv("SDL_AUDIODRIVER");
 }
+
+// ---- Clocks, ends and positions
 
 TEST(MixerDelay, StartAndEndClocksAreExactToTheSample)
 {
@@ -650,6 +663,8 @@ TEST(AudioKitMixer, AMutedChannelIsSilentAndPlaysOn)
         ASSERT_EQ(out[frame * 2] != 0.0F, frame >= size_t(kBlock)) << frame;
 }
 
+// ---- Sounds filled by readers
+
 namespace
 {
     // A user sound's reader: silence refused (not ready) until `ready`, then `value` in every sample.
@@ -825,6 +840,8 @@ TEST(AudioKitThreads, WithoutThreadsTheNoSoundOutputMixesOnUpdatesAndStreamsDeco
     EXPECT_EQ(wave.back(), 0.5F);
     EXPECT_EQ(system->Close(), kAudioKitOk);
 }
+
+// ---- Signals, recording and units
 
 TEST(AudioKitMixer, AChannelsSignalReadsAsWhatItPlayedAfterManyBlocksAndAfterItsSampleChanges)
 {

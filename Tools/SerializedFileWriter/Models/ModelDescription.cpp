@@ -1,5 +1,13 @@
 #include "Tools/SerializedFileWriter/Models/ModelDescription.h"
 
+// Sections:
+//   Parsing
+//   Materials and textures
+//   Meshes
+//   Bounds and clips
+//   Animator assets
+//   Game objects
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +111,8 @@ struct ModelsMade
     std::map<std::string, Texture2D*> textures;
 };
 
+// ---- Parsing
+
 bool ParseModel(SceneParseContext& context, SceneLine& line, std::string& reason)
 {
     SceneObjectDescription& object = context.CurrentObject();
@@ -125,6 +135,8 @@ bool ParseModel(SceneParseContext& context, SceneLine& line, std::string& reason
     }
     return true;
 }
+
+// ---- Materials and textures
 
 // Assets made from code: materials, textures and shaders as the player's class makes them, reset and
 // not awoken (a shader awoken without its text would be parsed empty); the others awoken.
@@ -287,6 +299,8 @@ bool MakeMaterials(SceneWriteContext& context, ModelAssets& assets, std::string&
 }
 
 // --- meshes ---
+
+// ---- Meshes
 
 std::vector<MeshChunk> ChunksOf(const ModelMesh& mesh, int32_t index)
 {
@@ -550,6 +564,8 @@ bool NodeMeshes(SceneWriteContext& context, ModelAssets& assets, const ModelNode
 
 // --- bounds of skinned meshes ---
 
+// ---- Bounds and clips
+
 // The box of the skinned vertices in the root bone's space over the bind pose and the samples of every take.
 AABB SkinnedBounds(const ModelAssets& assets, const WrittenMesh& written, const std::map<std::string, size_t>& nodeByName, size_t ownNode,
                    size_t rootNode)
@@ -741,6 +757,8 @@ double KeyRate(const ModelAnimation& take)
     return 1.0 / step;
 }
 
+// ---- Animator assets
+
 // A generic avatar over the game object with the model (node 0) and every node of the model, as the
 // model places them; the animator clips bind their curves by the nodes' names.
 bool MakeAnimatorAssets(SceneWriteContext& context, ModelAssets& assets, const std::string& ownName, std::string& error)
@@ -837,6 +855,8 @@ bool MakeAnimatorAssets(SceneWriteContext& context, ModelAssets& assets, const s
 }
 
 // --- the game objects ---
+
+// ---- Game objects
 
 Nerin::GameObject* MakeNodeObject(SceneWriteContext& context, const ModelNode& node, Transform& parent, std::string& error)
 {
