@@ -15,13 +15,18 @@ namespace NerinEngine
 
         public int GetInstanceID() { return m_InstanceID; }
 
+        // Engine objects belong to the main thread; an ordinary call from any other thread raises. This is
+        // set on a thread once such a call went through, so it is set on the main thread alone.
+        [ThreadStatic] internal static bool s_OnMainThread;
+
         // Leaf internal calls (the frequent getters) read the engine object without raising. Before one, a
         // wrapper that lost its engine object goes through an ordinary call that resolves it: that raises
-        // the null-reference exception for an object that is gone and loads a persistent one.
+        // the null-reference exception for an object that is gone and loads a persistent one. So does every
+        // call off the main thread, which raises there.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal unsafe void EnsureEngineObject()
         {
-            if ((void*)m_CachedPtr == null)
+            if ((void*)m_CachedPtr == null || !s_OnMainThread)
                 ResolveEngineObject();
         }
 
@@ -30,7 +35,7 @@ namespace NerinEngine
         internal unsafe bool IsBound() { return (void*)m_CachedPtr != null; }
 
         [MethodImpl(MethodImplOptions.NoInlining)]
-        void ResolveEngineObject() { HideFlags unused = hideFlags; }
+        void ResolveEngineObject() { HideFlags unused = hideFlags; s_OnMainThread = true; }
 
         public override int GetHashCode() { return m_InstanceID; }
 

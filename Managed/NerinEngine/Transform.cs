@@ -14,14 +14,14 @@ namespace NerinEngine
         // engine's setter would: on a root with no listener and no children a change only stores the
         // position, marks the world matrix stale and sets the changed flag. Everything else, a wrapper
         // that lost its engine object included, takes the engine's calls inline as before, so exceptions
-        // and their stack traces stay the same.
+        // and their stack traces stay the same, and so does every access off the main thread.
         public unsafe Vector3 position
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
                 byte* native = (byte*)(void*)m_CachedPtr;
-                if (TransformFieldOffsets.InPlace && native != null && *(void**)(native + TransformFieldOffsets.Father) == null)
+                if (TransformFieldOffsets.InPlace && native != null && s_OnMainThread && *(void**)(native + TransformFieldOffsets.Father) == null)
                     return *(Vector3*)(native + TransformFieldOffsets.LocalPosition);
                 EnsureEngineObject();
                 Vector3 v;
@@ -32,7 +32,7 @@ namespace NerinEngine
             set
             {
                 byte* native = (byte*)(void*)m_CachedPtr;
-                if (TransformFieldOffsets.InPlace && native != null && *(void**)(native + TransformFieldOffsets.Father) == null
+                if (TransformFieldOffsets.InPlace && native != null && s_OnMainThread && *(void**)(native + TransformFieldOffsets.Father) == null
                     && native[TransformFieldOffsets.WantsTransformChanged] == 0
                     && *(void**)(native + TransformFieldOffsets.ChildrenBegin) == *(void**)(native + TransformFieldOffsets.ChildrenEnd))
                 {

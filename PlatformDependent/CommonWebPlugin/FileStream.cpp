@@ -57,21 +57,21 @@ namespace
 {
     std::atomic<uint64_t> s_MaximumDecompressedMemory{ 0 };
     std::atomic<uint64_t> s_DecompressedMemoryInUse{ 0 };
-
-    // Takes size bytes of the budget unless that would pass the limit; the limit and the bytes in use
-    // for the refusal's text.
-    bool ReserveDecompressedMemory(uint64_t size, uint64_t& limit, uint64_t& inUse)
-    {
-        limit = GetMaximumDecompressedMemory();
-        inUse = s_DecompressedMemoryInUse.load(std::memory_order_relaxed);
-        do
-        {
-            if (inUse > limit || size > limit - inUse)
-                return false;
-        } while (!s_DecompressedMemoryInUse.compare_exchange_weak(inUse, inUse + size, std::memory_order_acq_rel));
-        return true;
-    }
 }
+
+bool ReserveDecompressedMemory(uint64_t size, uint64_t& limit, uint64_t& inUse)
+{
+    limit = GetMaximumDecompressedMemory();
+    inUse = s_DecompressedMemoryInUse.load(std::memory_order_relaxed);
+    do
+    {
+        if (inUse > limit || size > limit - inUse)
+            return false;
+    } while (!s_DecompressedMemoryInUse.compare_exchange_weak(inUse, inUse + size, std::memory_order_acq_rel));
+    return true;
+}
+
+void ReleaseDecompressedMemory(uint64_t bytes) { s_DecompressedMemoryInUse.fetch_sub(bytes, std::memory_order_acq_rel); }
 
 uint64_t ReadAutomaticDecompressedMemoryLimit()
 {

@@ -34,6 +34,11 @@ uint64_t GetMaximumDecompressedMemory();
 uint64_t ReadAutomaticDecompressedMemoryLimit();
 // The bytes reserved now by all memory streams.
 uint64_t GetDecompressedMemoryInUse();
+// Takes bytes of the same budget for another body inflating into memory (a download whose transfer coding
+// the HTTP layer inflates); false, taking nothing, when that would pass the limit, with the limit and the
+// bytes in use for the refusal's text. ReleaseDecompressedMemory gives them back. Any thread.
+bool ReserveDecompressedMemory(uint64_t bytes, uint64_t& limit, uint64_t& inUse);
+void ReleaseDecompressedMemory(uint64_t bytes);
 
 // The decompressed payload of a memory stream: payload byte k is byte k mod kBlockSize of block
 // k / kBlockSize. The block-pointer array is allocated for the whole payload at once; each block when

@@ -8,6 +8,13 @@
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// What messages call bundle bytes that have no file or URL.
+std::string CreateFromMemorySourceName(size_t length) { return Format("the %zu bytes given to AssetBundle.CreateFromMemory", length); }
+}
 
 AssetBundleCreateRequest* AssetBundleCreateRequest::Create(const uint8_t* bytes, size_t length)
 {
@@ -16,10 +23,12 @@ AssetBundleCreateRequest* AssetBundleCreateRequest::Create(const uint8_t* bytes,
     int parsed = bytes != nullptr ? ParseStreamHeader(header, bytes, bytes + length) : int(kParseStreamHeaderNeedsMoreBytes);
     if (parsed != kParseStreamHeaderDone)
     {
-        ErrorString(parsed == kParseStreamHeaderNeedsMoreBytes ? "Asset bundle is incomplete" : "Error parsing asset bundle");
+        ErrorString(Format("%s: %s", parsed == kParseStreamHeaderNeedsMoreBytes ? "Asset bundle is incomplete" : "Error parsing asset bundle",
+                           CreateFromMemorySourceName(length).c_str()));
         request->MarkDone(1.0f);
         return request;
     }
+    request->m_SourceName = CreateFromMemorySourceName(length);
     request->m_WebStream = new NerinWebStream(nullptr, 0, 0);
     if (PreloadManager* manager = GetPreloadManagerPtr())
         request->m_WebStream->SetDecompressionPriority(manager->GetThreadPriority());
@@ -49,7 +58,7 @@ void AssetBundleCreateRequest::Perform()
 
 void AssetBundleCreateRequest::IntegrateMainThread()
 {
-    AssetBundle* bundle = ExtractAssetBundle(m_WebStream, "<unknown>", m_DisableCompatibilityChecks);
+    AssetBundle* bundle = ExtractAssetBundle(m_WebStream, m_SourceName, m_DisableCompatibilityChecks);
     m_AssetBundle = bundle != nullptr ? bundle->GetInstanceID() : 0;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     MarkDone(1.0f);

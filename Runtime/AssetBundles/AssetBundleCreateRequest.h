@@ -1,11 +1,13 @@
 #pragma once
 // AssetBundleCreateRequest: mounts a bundle from bytes in memory in the background. The bytes go into a
 // new web stream whose decompression thread turns them into files; the loading thread waits for it, and
-// at the hand-over the main thread mounts the stream under the name "<unknown>". Bytes that are not a
-// whole container finish the request at once (progress 1, no bundle) with the header's message.
+// at the hand-over the main thread mounts the stream, which messages call "the N bytes given to
+// AssetBundle.CreateFromMemory". Bytes that are not a whole container finish the request at once
+// (progress 1, no bundle) with the header's message.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Player/PreloadManager.h"
 
@@ -36,6 +38,7 @@ protected:
 
 private:
     NerinWebStream* m_WebStream = nullptr;
+    std::string m_SourceName;
     int m_AssetBundle = 0;
     bool m_DisableCompatibilityChecks = false;
 };

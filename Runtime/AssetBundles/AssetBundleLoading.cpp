@@ -396,7 +396,14 @@ AssetBundle* ExtractAssetBundle(IAssetBundleDownload& download)
     download.BlockUntilDone();
     if (download.GetType() == IAssetBundleDownload::kCachedDownload)
         return download.GetCachedAssetBundle();
-    return ExtractAssetBundle(download.GetNerinWebStream(), download.GetUrl(), false);
+    NerinWebStream* stream = download.GetNerinWebStream();
+    if (stream == nullptr)
+    {
+        // The downloaded bytes never made a container header (another kind of file, or a damaged header).
+        ErrorString(Format("The asset bundle '%s' can't be loaded: Error parsing asset bundle", download.GetUrl().c_str()));
+        return nullptr;
+    }
+    return ExtractAssetBundle(stream, download.GetUrl(), false);
 }
 
 AssetBundle* InitializeAssetBundle(const std::string& name, const std::string& firstFilePath,

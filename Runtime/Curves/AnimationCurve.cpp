@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Serialize/TransferFunctions/NaNRepairTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 namespace
@@ -402,7 +403,8 @@ void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
     NERIN_INSTANTIATE_CURVE_TRANSFER(T, StreamedBinaryRead<true>)                                     \
     NERIN_INSTANTIATE_CURVE_TRANSFER(T, SafeBinaryRead)                                               \
     NERIN_INSTANTIATE_CURVE_TRANSFER(T, ProxyTransfer)                                                \
-    NERIN_INSTANTIATE_CURVE_TRANSFER(T, RemapPPtrTransfer)
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, RemapPPtrTransfer)                                            \
+    NERIN_INSTANTIATE_CURVE_TRANSFER(T, NaNRepairTransfer)
 NERIN_INSTANTIATE_CURVE_TRANSFERS(float)
 NERIN_INSTANTIATE_CURVE_TRANSFERS(Vector3f)
 NERIN_INSTANTIATE_CURVE_TRANSFERS(Quaternionf)

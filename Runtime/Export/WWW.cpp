@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -186,6 +188,31 @@ std::string MaskProxyCredentials(const std::string& proxy)
     if (colon == std::string::npos || colon > at)
         return proxy;
     return proxy.substr(0, colon + 1) + "***" + proxy.substr(at);
+}
+
+bool IsInflatingTransferCoding(const char* line, size_t length)
+{
+    static const char kName[] = "transfer-encoding:";
+    const size_t nameLength = sizeof(kName) - 1;
+    if (length < nameLength || strncasecmp(line, kName, nameLength) != 0)
+        return false;
+    const std::string value(line + nameLength, length - nameLength);
+    size_t start = 0;
+    while (start <= value.size())
+    {
+        size_t end = value.find(',', start);
+        if (end == std::string::npos)
+            end = value.size();
+        std::string coding = value.substr(start, end - start);
+        coding = coding.substr(0, coding.find(';'));
+        const size_t first = coding.find_first_not_of(" \t\r\n");
+        const size_t last = coding.find_last_not_of(" \t\r\n");
+        coding = first == std::string::npos ? std::string() : coding.substr(first, last - first + 1);
+        if (!coding.empty() && strcasecmp(coding.c_str(), "chunked") != 0 && strcasecmp(coding.c_str(), "identity") != 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 bool ParseContentLengthHeader(const char* line, size_t length, uint64_t& outLength)

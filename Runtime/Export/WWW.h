@@ -124,3 +124,6 @@ std::string MaskProxyCredentials(const std::string& proxy);
 // Reads "Content-Length:" (exact case), blanks, then a decimal number; false when the line is not that
 // header or the number does not fit 63 bits.
 bool ParseContentLengthHeader(const char* line, size_t length, uint64_t& outLength);
+// True for a "Transfer-Encoding:" header (any case) naming a coding besides chunked and identity: one that
+// the HTTP layer inflates (gzip, deflate) or refuses.
+bool IsInflatingTransferCoding(const char* line, size_t length);

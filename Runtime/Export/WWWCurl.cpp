@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "PlatformDependent/Linux/CorePlatform/PlatformServices.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -90,6 +91,7 @@ WWWCurl::~WWWCurl()
     if (stream != nullptr)
         stream->AbortThreadDecompression();
     std::free(m_Data);
+    ReleaseDecompressedMemory(m_BudgetReserved);
     if (m_HeaderList != nullptr)
         curl_slist_free_all(m_HeaderList);
     if (stream != nullptr)
@@ -218,11 +220,33 @@ int WWWCurl::GetURL()
     return int(result);
 }
 
-bool WWWCurl::Reserve(size_t capacity)
+bool WWWCurl::Reserve(size_t capacity, size_t minimum)
 {
     // Partial-data lock held.
     if (capacity <= m_Capacity)
         return true;
+    if (m_InflatedByTransport && capacity > m_BudgetReserved)
+    {
+        // Growth ahead of the bytes stops at what is left of the budget, so that an inflating body runs
+        // into the budget rather than the heap.
+        const uint64_t budget = GetMaximumDecompressedMemory(), used = GetDecompressedMemoryInUse();
+        const uint64_t left = budget > used ? budget - used : 0;
+        if (capacity - m_BudgetReserved > left)
+            capacity = std::max<size_t>(minimum, size_t(std::min<uint64_t>(uint64_t(m_BudgetReserved) + left, SIZE_MAX)));
+        uint64_t limit = 0, inUse = 0;
+        if (!ReserveDecompressedMemory(capacity - m_BudgetReserved, limit, inUse))
+        {
+            const std::string refusal =
+                Format("Not enough memory to inflate the download from '%s': past %llu bytes, with %llu of the %llu bytes that downloads "
+                       "and bundles may unpack in use.",
+                       m_URL.c_str(), (unsigned long long)m_Size.load(), (unsigned long long)inUse, (unsigned long long)limit);
+            ErrorString(refusal);
+            SetErrorInternal(refusal);
+            m_OutOfMemory.store(true, std::memory_order_release);
+            return false;
+        }
+        m_BudgetReserved = capacity;
+    }
     void* data = std::realloc(m_Data, capacity);
     if (data == nullptr)
         return false;
@@ -252,10 +276,14 @@ size_t WWWCurl::AppendBytes(const uint8_t* bytes, size_t count)
             size_t ahead = needed + std::min<size_t>(kMaximumReserveAhead, std::numeric_limits<size_t>::max() - needed);
             capacity = size_t(std::min<uint64_t>(expected, std::max(ahead, grown)));
         }
-        if (!Reserve(capacity))
+        if (!Reserve(capacity, needed))
         {
-            ErrorString("WWW: out of memory");
-            SetErrorInternal(Format("WWW: out of memory after %llu bytes received", (unsigned long long)m_Size));
+            if (m_OutOfMemory.load(std::memory_order_acquire))
+                return 0;
+            const std::string error = Format("WWW: out of memory after %llu bytes received from '%s'", (unsigned long long)m_Size,
+                                             m_URL.c_str());
+            ErrorString(error);
+            SetErrorInternal(error);
             m_OutOfMemory.store(true, std::memory_order_release);
             return 0;
         }
@@ -312,13 +340,18 @@ size_t WWWCurl::HeaderCallback(char* bytes, size_t size, size_t count, void* use
         self.m_EstimatedSize.store(declared, std::memory_order_relaxed);
         size_t ahead = self.m_Size + kMaximumReserveAhead;
         size_t reserve = size_t(std::min<uint64_t>(declared, ahead));
-        // A failed reservation keeps the buffer as it was; appending grows it later.
-        self.Reserve(reserve);
+        // A failed reservation keeps the buffer as it was; appending grows it later. An inflated body's
+        // length is not the inflated one.
+        if (!self.m_InflatedByTransport)
+            self.Reserve(reserve);
     }
+    if (IsInflatingTransferCoding(bytes, length))
+        self.m_InflatedByTransport = true;
     if (length >= 5 && std::memcmp(bytes, "HTTP/", 5) == 0)
     {
         // A new response begins (after a redirect, an interim "100 Continue" or a proxy's tunnel reply):
         // only the latest one's status counts.
+        self.m_InflatedByTransport = false;
         self.m_LatestResponseStart = self.m_ResponseHeaders.size();
         self.m_EstimatedSize.store(0, std::memory_order_relaxed);
         if (!self.m_StatusError.empty())

@@ -5,7 +5,10 @@
 // certificate authorities in OpenSSL's SSL_CERT_FILE has them trusted instead of the system's.
 //
 // The receive buffer is sized from "Content-Length" (or the container's complete size) but never more
-// than 64 MiB ahead of the bytes received: a server's declared length is not trusted with memory. The
+// than 64 MiB ahead of the bytes received: a server's declared length is not trusted with memory. A body
+// whose transfer coding libcurl inflates (gzip, deflate) takes its buffer from the decompression budget
+// that the bundle streams share (FileStream.h); past it the transfer stops with an error naming the URL.
+// A content coding is not asked for, so such a body arrives as sent. The
 // partial-data mutex guards the buffer, its capacity and the response headers; the error text has a lock
 // of its own.
 
@@ -63,7 +66,8 @@ private:
     void SetupProxy(void* curl);
     curl_slist* GetHeaderSList();
     size_t AppendBytes(const uint8_t* bytes, size_t count);
-    bool Reserve(size_t capacity);
+    // Room for capacity bytes, at least minimum of them for an inflated body near its budget.
+    bool Reserve(size_t capacity, size_t minimum = 0);
     void SetErrorInternal(const std::string& error);
 
     static size_t WriteCallback(char* bytes, size_t size, size_t count, void* self);
@@ -84,8 +88,12 @@ private:
     std::string m_ErrorReturned;
 
     std::atomic<bool> m_Abort{ false };
-    // The body did not fit into memory: the error says so instead of libcurl's write error.
+    // The body did not fit into memory or the budget: the error says so instead of libcurl's write error.
     std::atomic<bool> m_OutOfMemory{ false };
+    // The latest response's transfer coding is inflated by libcurl, and the budget taken for the buffer;
+    // transfer thread (the destructor gives the budget back).
+    bool m_InflatedByTransport = false;
+    uint64_t m_BudgetReserved = 0;
     std::atomic<bool> m_TransferEnded{ false };
     std::atomic<float> m_Progress{ 0.0F };
     std::atomic<float> m_UploadProgress{ 0.0F };

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
+#include "Runtime/ExportGenerated/BindingThreadCheck.h"
 #include "Runtime/ExportGenerated/ICallString.h"
 #include "Runtime/ExportGenerated/NativeRecordHolder.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -70,6 +71,9 @@ void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
 
 void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr self)
 {
+    // The engine binds the instances it makes (on the loading thread too) before their constructor runs.
+    if (self != nullptr && GetInstanceIDFromScriptingWrapper(self) == 0 && !CurrentThreadIsMainThread())
+        RaiseBindingCalledOffMainThread("NerinEngine.ScriptableObject::Internal_CreateScriptableObject");
     CreateEngineScriptableObject(self);
 }
 

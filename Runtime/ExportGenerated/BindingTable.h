@@ -1,19 +1,21 @@
 #pragma once
 // Turns a binding file's generated entry list into its tables and its registrar. GenerateBindingTable.py
 // makes "<File>.bindings.h" from the file's manifest "<File>.bindings"; it defines
-// NERIN_BINDING_ENTRIES_<File>(X) as one X(name, function, isRaw) per entry, in manifest order. The
-// binding file's .cpp includes it and ends, after its binding functions, with
+// NERIN_BINDING_ENTRIES_<File>(X) as one X(name, function, isRaw, isAnyThread) per entry, in manifest
+// order; a member that is not any-thread is registered through its main-thread wrapper
+// (BindingThreadCheck.h). The binding file's .cpp includes it and ends, after its binding functions, with
 //
 //     NERIN_BINDING_FILE(NerinEngineTime)
 //
 // A manifest entry without a function of the generated name fails to compile, so the native side cannot
 // drift from the manifest.
 
+#include "Runtime/ExportGenerated/BindingThreadCheck.h"
 #include "Runtime/ExportGenerated/RegisterAllInternalCalls.h"
 
-#define NERIN_BINDING_AS_NAME(name, function, isRaw) name,
-#define NERIN_BINDING_AS_FUNCTION(name, function, isRaw) reinterpret_cast<const void*>(&function),
-#define NERIN_BINDING_AS_RAW(name, function, isRaw) isRaw,
+#define NERIN_BINDING_AS_NAME(name, function, isRaw, isAnyThread) name,
+#define NERIN_BINDING_AS_FUNCTION(name, function, isRaw, isAnyThread) BindingEntryPoint<name, &function, isRaw, isAnyThread>(),
+#define NERIN_BINDING_AS_RAW(name, function, isRaw, isAnyThread) isRaw,
 
 #define NERIN_BINDING_FILE(File)                                                                                \
     static const char* const s_##File##_IcallNames[] = {                                                      \

@@ -4,15 +4,21 @@
 A manifest ("<File>.bindings") names the binding file and lists its managed members in registration order:
 
     file NerinEngineTime
-    class NerinEngine.Time
+    class NerinEngine.Time anythread
     get_time raw
     set_timeScale
 
 "class" starts the members of a managed class (full name with namespace); a member line is the managed
-member name, optionally followed by "raw" for a leaf call. "#" starts a comment. The output header
-defines NERIN_BINDING_ENTRIES_<File>(X) with one X("Namespace.Class::member", NativeFunction, isRaw) per
-member, the native function named after the class (without namespace) and the member. An optional
-"order N" line places the file's registrar in the registrars' table (see below).
+member name, optionally followed by "raw" for a leaf call and "anythread" for a call that any thread may
+make. "anythread" after a class name applies to all of its members. "#" starts a comment. The output
+header defines NERIN_BINDING_ENTRIES_<File>(X) with one X("Namespace.Class::member", NativeFunction,
+isRaw, isAnyThread) per member, the native function named after the class (without namespace) and the
+member. An optional "order N" line places the file's registrar in the registrars' table (see below).
+
+Every other member touches engine state that belongs to the main thread: it is registered through a
+wrapper that refuses a call from another thread (BindingThreadCheck.h). "anythread" is for members that
+touch no engine object: pure value functions, the log, and records that the managed object owns alone
+(curves, gradients, styles), which script constructors and field initializers make on the loading thread.
 
     GenerateBindingTable.py <manifest> <output header> [<binding source>...]
     GenerateBindingTable.py --list-raw <manifest>...
@@ -48,10 +54,11 @@ def native_name(class_name, member):
 
 
 def parse(path):
-    """The manifest's file name, its entries (full name, native name, isRaw) and its order (None without)."""
+    """The manifest's file name, its entries (full name, native name, isRaw, isAnyThread) and its order (None without)."""
     file_name = None
     order = None
     class_name = None
+    class_any_thread = False
     entries = []
     seen = set()
     with open(path, encoding="utf-8") as f:
@@ -64,16 +71,19 @@ def parse(path):
                 file_name = line[1]
             elif line[0] == "order" and len(line) == 2 and line[1].isdigit():
                 order = int(line[1])
-            elif line[0] == "class" and len(line) == 2:
+            elif line[0] == "class" and len(line) in (2, 3) and (len(line) == 2 or line[2] == "anythread"):
                 class_name = line[1]
-            elif len(line) in (1, 2) and (len(line) == 1 or line[1] == "raw"):
+                class_any_thread = len(line) == 3
+            elif line[0] not in ("file", "class") and len(set(line[1:])) == len(line) - 1 and \
+                    all(flag in ("raw", "anythread") for flag in line[1:]):
                 if class_name is None:
                     raise SystemExit("%s: member before any class" % where)
                 full = "%s::%s" % (class_name, line[0])
                 if full in seen:
                     raise SystemExit("%s: %s listed twice" % (where, full))
                 seen.add(full)
-                entries.append((full, native_name(class_name, line[0]), len(line) == 2))
+                entries.append((full, native_name(class_name, line[0]), "raw" in line[1:],
+                                class_any_thread or "anythread" in line[1:]))
             else:
                 raise SystemExit("%s: cannot read '%s'" % (where, raw_line.strip()))
     if file_name is None:
@@ -172,7 +182,7 @@ def check_raw_entries(source_paths, entries):
     for path in source_paths:
         with open(path, encoding="utf-8") as f:
             sources.append((path, strip_comments_and_strings(f.read())))
-    for full, native, raw in entries:
+    for full, native, raw, _ in entries:
         if not raw:
             continue
         found = [(path, source) for path, source in sources if function_body(source, native) is not None]
@@ -188,7 +198,7 @@ def check_raw_entries(source_paths, entries):
 def main():
     if len(sys.argv) >= 2 and sys.argv[1] == "--list-raw":
         for manifest in sys.argv[2:]:
-            for full, _, raw in parse(manifest)[1]:
+            for full, _, raw, _ in parse(manifest)[1]:
                 if raw:
                     print(full)
         return
@@ -207,8 +217,8 @@ def main():
         check_raw_entries(sys.argv[3:], entries)
     lines = ["// Made by GenerateBindingTable.py from %s; do not edit." % sys.argv[1].rsplit("/", 1)[-1],
              "#pragma once", "", "#define NERIN_BINDING_ENTRIES_%s(X) \\" % file_name]
-    for full, native, raw in entries:
-        lines.append('    X("%s", %s, %s) \\' % (full, native, "true" if raw else "false"))
+    for full, native, raw, any_thread in entries:
+        lines.append('    X("%s", %s, %s, %s) \\' % (full, native, "true" if raw else "false", "true" if any_thread else "false"))
     lines.append("")
     lines.append("enum { k%sBindingCount = %d };" % (file_name, len(entries)))
     write_if_changed(sys.argv[2], "\n".join(lines) + "\n")

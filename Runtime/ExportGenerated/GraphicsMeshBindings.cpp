@@ -341,7 +341,7 @@ int Mesh_Get_Custom_PropSubMeshCount(ScriptingObjectPtr self)
     return object != nullptr ? int(object->GetSubMeshCount()) : int();
 }
 
-// A negative count is refused before the mesh is looked at.
+// A negative count is refused before the mesh is looked at; one above the most a mesh holds raises.
 void Mesh_Set_Custom_PropSubMeshCount(ScriptingObjectPtr self, int count)
 {
     if (count < 0)
@@ -349,6 +349,8 @@ void Mesh_Set_Custom_PropSubMeshCount(ScriptingObjectPtr self, int count)
         ErrorString("subMeshCount can't be set to negative value");
         return;
     }
+    if (count > Mesh::kMaxSubMeshCount)
+        RaiseArgumentException("Mesh.subMeshCount %d is more than the %d submeshes a mesh may have", count, Mesh::kMaxSubMeshCount);
     SelfMesh(self).SetSubMeshCount(count);
 }
 

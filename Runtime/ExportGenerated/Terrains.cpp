@@ -81,7 +81,15 @@ static bool TerrainData_CUSTOM_HasUser(ScriptingObjectPtr self, ScriptingObjectP
 static int TerrainData_Get_Custom_PropHeightmapWidth(ScriptingObjectPtr self) { return HeightmapOf(self).GetWidth(); }
 static int TerrainData_Get_Custom_PropHeightmapHeight(ScriptingObjectPtr self) { return HeightmapOf(self).GetHeight(); }
 static int TerrainData_Get_Custom_PropHeightmapResolution(ScriptingObjectPtr self) { return HeightmapOf(self).GetResolution(); }
-static void TerrainData_Set_Custom_PropHeightmapResolution(ScriptingObjectPtr self, int value) { HeightmapOf(self).SetResolution(value); }
+static void TerrainData_Set_Custom_PropHeightmapResolution(ScriptingObjectPtr self, int value)
+{
+    Heightmap& heightmap = HeightmapOf(self);
+    const int adjusted = Heightmap::GetAdjustedSize(value);
+    if (adjusted > Heightmap::kMaxResolution)
+        RaiseArgumentException("TerrainData.heightmapResolution %d would make a heightmap of %d x %d samples; the largest is %d x %d", value,
+                               adjusted, adjusted, Heightmap::kMaxResolution, Heightmap::kMaxResolution);
+    heightmap.SetResolution(value);
+}
 
 static Vector3f TerrainData_Get_Custom_PropHeightmapScale(ScriptingObjectPtr self) { return HeightmapOf(self).GetScale(); }
 static void TerrainData_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f& value) { value = HeightmapOf(self).GetSize(); }
@@ -262,7 +270,14 @@ static int TerrainData_Get_Custom_PropDetailWidth(ScriptingObjectPtr self) { ret
 static int TerrainData_Get_Custom_PropDetailHeight(ScriptingObjectPtr self) { return DetailsOf(self).GetResolution(); }
 static void TerrainData_CUSTOM_SetDetailResolution(ScriptingObjectPtr self, int detailResolution, int resolutionPerPatch)
 {
-    DetailsOf(self).SetDetailResolution(detailResolution, resolutionPerPatch);
+    DetailDatabase& details = DetailsOf(self);
+    int patchCount = 0, patchSamples = 0;
+    DetailDatabase::AdjustResolution(detailResolution, resolutionPerPatch, patchCount, patchSamples);
+    if (resolutionPerPatch > 0 && int64_t(patchCount) * patchSamples > DetailDatabase::kMaxResolution)
+        RaiseArgumentException("TerrainData.SetDetailResolution(%d, %d) would make a detail map of %lld x %lld samples; the largest is %d x %d",
+                               detailResolution, resolutionPerPatch, (long long)patchCount * patchSamples,
+                               (long long)patchCount * patchSamples, DetailDatabase::kMaxResolution, DetailDatabase::kMaxResolution);
+    details.SetDetailResolution(detailResolution, resolutionPerPatch);
 }
 static int TerrainData_Get_Custom_PropDetailResolution(ScriptingObjectPtr self) { return DetailsOf(self).GetResolution(); }
 static int TerrainData_Get_Custom_PropDetailResolutionPerPatch(ScriptingObjectPtr self) { return DetailsOf(self).GetPatchSamples(); }

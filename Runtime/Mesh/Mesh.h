@@ -256,7 +256,10 @@ public:
     // Takes a copy of the source's index buffer and submeshes as they stand (baking a skinned pose);
     // marks nothing dirty.
     void CopyIndexBufferAndSubMeshes(const Mesh& source);
-    void SetSubMeshCount(int count);
+    // The most submeshes a mesh holds (a renderer draws one material slot each); SetSubMeshCount
+    // refuses more, changing nothing, and returns false.
+    static constexpr int kMaxSubMeshCount = 1 << 16;
+    bool SetSubMeshCount(int count);
     const uint16_t* GetSubMeshBuffer16(int submesh) const;
     int GetTotalndexCount() const { return int(m_IndexBuffer.size() / 2); }
     void GetIndices(MeshIndexList& out, int submesh) const;
@@ -275,9 +278,11 @@ public:
     // Stored forms.
     template<class TransferFunction> void TransferOlderLayout(TransferFunction& transfer);
     void DestripifySubmeshOnTransferInternal();
-    // After reading: checks ranges, indices and blend-shape runs; logs, empties the mesh and returns
-    // false when they are damaged.
+    // After reading: checks ranges, topologies, indices and blend-shape runs; logs, empties the mesh and
+    // returns false when they are damaged. After it, submesh vertex ranges that do not hold their indices
+    // are repaired (logged).
     bool ValidateLoadedData();
+    void RepairSubMeshVertexRanges();
 
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }

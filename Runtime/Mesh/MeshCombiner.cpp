@@ -335,7 +335,13 @@ bool CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
 
 void CombineMeshIndicesForStaticBatching(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets)
 {
-    target.SetSubMeshCount(mergeSubMeshes ? 1 : int(instances.size()));
+    if ((!mergeSubMeshes && instances.size() > size_t(Mesh::kMaxSubMeshCount)) || !target.SetSubMeshCount(mergeSubMeshes ? 1 : int(instances.size())))
+    {
+        ErrorStringObject(Format("Combining %zu meshes into '%s' one submesh each would make more than the %d submeshes a mesh may have",
+                                 instances.size(), target.GetName(), Mesh::kMaxSubMeshCount),
+                          &target);
+        return;
+    }
     dynamic_array<uint32_t, 16, kMemGeometryTempId> scratch;
     dynamic_array<uint16_t> output(kMemBatchedGeometryTemp);
     int vertexOffset = 0;

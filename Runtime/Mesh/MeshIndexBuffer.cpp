@@ -149,8 +149,10 @@ void Mesh::CopyIndexBufferAndSubMeshes(const Mesh& source)
     m_SubMeshes = source.m_SubMeshes;
 }
 
-void Mesh::SetSubMeshCount(int count)
+bool Mesh::SetSubMeshCount(int count)
 {
+    if (count > kMaxSubMeshCount)
+        return false;
     WaitOnRenderThreadUse();
     count = std::max(count, 0);
     const size_t present = m_SubMeshes.size();
@@ -158,20 +160,21 @@ void Mesh::SetSubMeshCount(int count)
     {
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
-        return;
+        return true;
     }
     if (size_t(count) < present)
     {
         m_IndexBuffer.resize(m_SubMeshes[size_t(count)].firstByte, 0);
         m_SubMeshes.resize(size_t(count));
-        return;
+        return true;
     }
     if (size_t(count) == present)
-        return;
+        return true;
     SubMesh appended;
     appended.firstByte = uint32_t(m_IndexBuffer.size());
     m_SubMeshes.resize(size_t(count), appended);
     RecalculateBoundsAndNotify();
+    return true;
 }
 
 const uint16_t* Mesh::GetSubMeshBuffer16(int submesh) const

@@ -181,6 +181,8 @@ bool Mesh::ValidateLoadedData()
         if ((sm.firstByte & 1) != 0 || uint64_t(sm.firstByte) + 2ull * sm.indexCount > m_IndexBuffer.size())
             reason = Format("submesh %zu (first byte %u, %u indices) does not lie inside the index buffer of %zu bytes", s, sm.firstByte,
                             sm.indexCount, m_IndexBuffer.size());
+        else if (sm.topology < 0 || sm.topology >= kPrimitiveTypeCount)
+            reason = Format("submesh %zu has the unknown topology %d", s, int(sm.topology));
     }
     for (size_t i = 0; i < m_IndexBuffer.size() / 2 && reason.empty(); ++i)
     {
@@ -202,6 +204,35 @@ bool Mesh::ValidateLoadedData()
     ErrorStringObject(Format("Mesh '%s' has damaged data: %s", GetName(), reason.c_str()), this);
     ResetAfterDamagedData();
     return false;
+}
+
+void Mesh::RepairSubMeshVertexRanges()
+{
+    // Drawing copies a submesh's stored vertex range (batching transforms exactly those vertices), so a
+    // range that does not cover its indices inside the vertices is replaced by the range of its indices.
+    // An empty range is how older files leave it unset: it is filled without a word.
+    const uint32_t vertexCount = m_VertexData.GetVertexCount();
+    std::string repaired;
+    for (size_t s = 0; s < m_SubMeshes.size(); ++s)
+    {
+        SubMesh& sm = m_SubMeshes[s];
+        const uint32_t storedFirst = sm.firstVertex, storedCount = sm.vertexCount;
+        UpdateSubMeshVertexRange(int(s));
+        const bool inside = uint64_t(storedFirst) + storedCount <= vertexCount;
+        const bool covers = sm.vertexCount == 0 || (storedFirst <= sm.firstVertex && uint64_t(storedFirst) + storedCount >=
+                                                                                         uint64_t(sm.firstVertex) + sm.vertexCount);
+        if (inside && covers)
+        {
+            sm.firstVertex = storedFirst;
+            sm.vertexCount = storedCount;
+            continue;
+        }
+        if (repaired.empty() && (storedFirst != 0 || storedCount != 0))
+            repaired = Format("submesh %zu names %u vertices from vertex %u of %u", s, storedCount, storedFirst, vertexCount);
+    }
+    if (!repaired.empty())
+        ErrorStringObject(Format("Mesh '%s' has damaged submesh ranges: %s; the ranges of their indices are used", GetName(), repaired.c_str()),
+                          this);
 }
 
 void Mesh::DestripifySubmeshOnTransferInternal()
@@ -506,7 +537,8 @@ void Mesh::Transfer(TransferFunction& transfer)
         ApplyOldVersionConversions(transfer);
         if (olderLayout)
             DestripifySubmeshOnTransferInternal();
-        ValidateLoadedData();
+        if (ValidateLoadedData())
+            RepairSubMeshVertexRanges();
     }
 }
 

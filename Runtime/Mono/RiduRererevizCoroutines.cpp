@@ -48,6 +48,10 @@ void* MatchArgument(MonoType* parameter, MonoObject* argument, PrimitiveValue& c
     int argumentType = mono_type_get_type(mono_class_get_type(argumentClass));
     if (IsPrimitive(type))
     {
+        // Only a boxed primitive may be unboxed: a string, an engine object or an array sent to a number
+        // is a mismatch, which the managed invoke reports.
+        if (!IsPrimitive(argumentType))
+            return nullptr;
         if (argumentType == type)
             return mono_object_unbox(argument);
         void* data = mono_object_unbox(argument);

@@ -22,10 +22,12 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/TransferFunctions/NaNRepairTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 NERIN_IMPLEMENT_CLASS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr, nullptr)
@@ -100,6 +102,7 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
 
     if (transfer.IsReading())
     {
+        RepairNaNValues();
         m_State->supportsProcedural = DetermineSupportsProcedural(*this);
         m_State->invalidateProcedural = true;
     }
@@ -185,9 +188,56 @@ void ParticleSystem::RefreshTransformMatrices()
     InvertMatrix4x4_Full(state.localToWorld.GetPtr(), state.worldToLocal.GetPtr());
 }
 
+void ParticleSystem::RepairNaNValues()
+{
+    NaNRepairTransfer repair;
+    ParticleSystemReadOnlyState& ro = *m_ReadOnlyState;
+    repair.Transfer(ro.lengthInSec, "lengthInSec");
+    repair.Transfer(ro.startDelay, "startDelay");
+    repair.Transfer(ro.speed, "speed");
+    repair.Transfer(m_InitialModule, "InitialModule");
+    repair.Transfer(m_ShapeModule, "ShapeModule");
+    repair.Transfer(m_EmissionModule, "EmissionModule");
+    repair.Transfer(*m_SizeModule, "SizeModule");
+    repair.Transfer(*m_RotationModule, "RotationModule");
+    repair.Transfer(*m_ColorModule, "ColorModule");
+    repair.Transfer(*m_UVModule, "UVModule");
+    repair.Transfer(*m_VelocityModule, "VelocityModule");
+    repair.Transfer(*m_ForceModule, "ForceModule");
+    repair.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    repair.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    repair.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    repair.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    repair.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    repair.Transfer(*m_CollisionModule, "CollisionModule");
+    repair.Transfer(*m_SubModule, "SubModule");
+    m_RepairedNaNs = repair.GetRepairedCount();
+    m_FirstRepairedNaN = repair.GetFirstPath();
+    if (m_RepairedNaNs == 0)
+        return;
+    ro.CheckConsistency();
+    m_InitialModule.CheckConsistency();
+    m_ShapeModule.CheckConsistency();
+    m_EmissionModule.CheckConsistency();
+    m_UVModule->CheckConsistency();
+    m_ClampVelocityModule->CheckConsistency();
+    m_SizeBySpeedModule->CheckConsistency();
+    m_RotationBySpeedModule->CheckConsistency();
+    m_ColorBySpeedModule->CheckConsistency();
+    m_CollisionModule->CheckConsistency();
+}
+
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (m_RepairedNaNs != 0)
+    {
+        ErrorStringObject(Format("Particle system '%s' has %d NaN values in its settings (the first is %s); they are read as 0", GetName(),
+                                 m_RepairedNaNs, m_FirstRepairedNaN.c_str()),
+                          this);
+        m_RepairedNaNs = 0;
+        m_FirstRepairedNaN.clear();
+    }
     m_InitialModule.AwakeFromLoad(*m_ReadOnlyState);
     m_MeshNode.RemoveFromList();
     Mesh* mesh = m_ShapeModule.mesh;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -275,6 +276,11 @@ private:
     Vector3f m_Gravity;
     // Links the system into the shape module's mesh's users, so that its change messages reach it.
     ListNode<Object> m_MeshNode;
+    // After a read: NaN values of the settings and modules become 0 (and the modules' bounds are applied
+    // again); AwakeFromLoad, on the main thread, logs how many there were and where the first was.
+    void RepairNaNValues();
+    int m_RepairedNaNs = 0;
+    std::string m_FirstRepairedNaN;
 };
 
 void RegisterClass_ParticleSystem();

@@ -17,6 +17,7 @@
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -93,6 +94,14 @@ namespace
     void TakeSuperSizedShot(const std::string& path, float x, float y, int width, int height, int n)
     {
         std::unique_ptr<Image> result(new Image(width * n, height * n, kTexFormatRGBA32));
+        if (result->GetImageData() == nullptr)
+        {
+            // The heap could not give the shot's pixels (an address-space limit leaves little room).
+            ErrorString(Format("Application.CaptureScreenshot: the %d x %d pixels of a shot %d times the screen's size could not be allocated; "
+                               "'%s' is not written",
+                               width * n, height * n, n, path.c_str()));
+            return;
+        }
         Image sample(width, height, kTexFormatRGBA32);
         IRenderManager* renderer = GetIRenderManager();
         if (renderer != nullptr)

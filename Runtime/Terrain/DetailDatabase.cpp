@@ -77,17 +77,28 @@ void DetailDatabase::ForEachPatch(int xBase, int yBase, int width, int height, V
         }
 }
 
-void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
+void DetailDatabase::AdjustResolution(int resolution, int resolutionPerPatch, int& patchCount, int& patchSamples)
+{
+    patchCount = resolutionPerPatch > 0 ? DetailClamp(resolution / resolutionPerPatch, 0, 10000) : 0;
+    patchSamples = DetailClamp(resolutionPerPatch, 8, 1000);
+}
+
+bool DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
 {
     if (resolutionPerPatch <= 0)
     {
         ErrorString("Detail resolution per patch must be greater than 0");
-        return;
+        return false;
     }
-    m_PatchCount = DetailClamp(resolution / resolutionPerPatch, 0, 10000);
-    m_PatchSamples = DetailClamp(resolutionPerPatch, 8, 1000);
+    int patchCount = 0, patchSamples = 0;
+    AdjustResolution(resolution, resolutionPerPatch, patchCount, patchSamples);
+    if (int64_t(patchCount) * patchSamples > kMaxResolution)
+        return false;
+    m_PatchCount = patchCount;
+    m_PatchSamples = patchSamples;
     m_Patches.clear();
     m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
+    return true;
 }
 
 void DetailDatabase::CheckStoredPatches()

@@ -153,7 +153,13 @@ public:
     // Detail map. C = 0 (a new database) means no patches.
     // C = clamp(resolution / perPatch, 0, 10000), S = clamp(perPatch, 8, 1000); every count is lost. A
     // per-patch value of 0 or less logs an error and changes nothing.
-    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    // The largest detail map, in samples along a side: a painted layer of 4096 x 4096 takes 16 MiB.
+    static constexpr int kMaxResolution = 4096;
+    // The patch count and samples per patch that SetDetailResolution gives for the request.
+    static void AdjustResolution(int resolution, int resolutionPerPatch, int& patchCount, int& patchSamples);
+    // False, changing nothing, when resolutionPerPatch is not above 0 (logged) or the resulting map is
+    // larger than kMaxResolution along a side.
+    bool SetDetailResolution(int resolution, int resolutionPerPatch);
     int GetResolution() const { return m_PatchCount * m_PatchSamples; }
     // After reading: a patch array that is not C x C, or samples outside 8..1000, is logged and the map
     // emptied (no patches), so no operation indexes past the stored patches.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -122,7 +123,7 @@ int Heightmap::TotalPatchCount(int levels)
 
 int Heightmap::GetAdjustedSize(int requested)
 {
-    return 16 * (1 << LevelsForRequest(requested)) + 1;
+    return int(std::min<int64_t>((int64_t(16) << LevelsForRequest(requested)) + 1, INT32_MAX));
 }
 
 void Heightmap::SetLevels(int levels)
@@ -135,12 +136,15 @@ void Heightmap::SetLevels(int levels)
     m_MinMaxPatchHeights.assign(size_t(patches) * 2, 0.0F);
 }
 
-void Heightmap::SetResolution(int requested)
+bool Heightmap::SetResolution(int requested)
 {
+    if (GetAdjustedSize(requested) > kMaxResolution)
+        return false;
     SetLevels(LevelsForRequest(requested));
     UpdateNx();
     RefreshColliders();
     NotifyUsers(TerrainData::kChangedHeightmap);
+    return true;
 }
 
 void Heightmap::ResetToSmallestEmpty()

@@ -40,9 +40,14 @@ public:
     // Does nothing: the terrain data calls AwakeFromLoad() below.
     virtual void AwakeFromLoad(int) {}
 
-    // The resolution SetResolution(requested) would give: 16 x 2^levels + 1, at least 33.
+    // The largest resolution SetResolution gives: 4097 x 4097 samples take 32 MiB, and their level-of-detail
+    // and physics copies as much again; the next size up needs four times that.
+    static constexpr int kMaxResolution = 4097;
+    // The resolution SetResolution(requested) would give: 16 x 2^levels + 1, at least 33 (bounded by the
+    // largest int for requests whose size has no int).
     static int GetAdjustedSize(int requested);
-    void SetResolution(int requested);
+    // False, changing nothing, when the adjusted size is above kMaxResolution.
+    bool SetResolution(int requested);
     int GetResolution() const { return m_Width; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }

@@ -102,11 +102,25 @@ namespace
         va_end(args);
     }
 
-    // The repeat bound: entries seen in the current interval, by a hash of what makes them the same.
+    // The repeat bound: entries seen in the current interval, counted under three keys: the whole entry,
+    // and for errors, warnings, asserts and exceptions also their place: their stack trace (with file,
+    // line and mode) when they have one, and their text with the numbers masked (with file, line, mode and
+    // error number) when it holds a number. Plain log lines are the game's own account of its frames and
+    // count as whole entries only. An entry is written while each of its keys has been written fewer than
+    // kMaxRepeatedLogEntries times; one left out is counted under the first key that is full.
+    enum class RepeatKey
+    {
+        Entry,
+        Place,
+        Masked,
+        Count
+    };
+
     struct RepeatedEntry
     {
         int written = 0;
         uint32_t leftOut = 0;
+        RepeatKey key = RepeatKey::Entry;
         LogType writerType = LogType_Log;
         std::string preview;
         std::string file;
@@ -116,12 +130,14 @@ namespace
     struct RepeatTable
     {
         Mutex mutex;
-        std::unordered_map<uint64_t, RepeatedEntry> entries;
+        // One map per key, so that many distinct entries do not crowd out the places they come from.
+        std::unordered_map<uint64_t, RepeatedEntry> entries[int(RepeatKey::Count)];
         std::chrono::steady_clock::time_point intervalStart = std::chrono::steady_clock::now();
         bool anyLeftOut = false;
     };
 
-    // The table tracks at most this many distinct entries an interval; entries beyond them are written.
+    // Each map tracks at most this many keys an interval; an entry whose key finds no room is not bounded
+    // by that key.
     constexpr size_t kMaxTrackedLogEntries = 512;
 
     RepeatTable& Repeats()
@@ -130,23 +146,54 @@ namespace
         return *s_Table;
     }
 
-    uint64_t EntryHash(const std::string& text, const char* file, long line, int mode, int errorNum)
+    uint64_t EntryHash(const std::string& text, const char* file, long line, int mode, int errorNum, uint64_t seed)
     {
         const int64_t numbers[3] = { line, mode, errorNum };
-        uint64_t hash = MurmurHash64A(text.data(), int(text.size()), 0);
+        uint64_t hash = MurmurHash64A(text.data(), int(text.size()), seed);
         hash = MurmurHash64A(file, int(strlen(file)), hash);
         return MurmurHash64A(numbers, int(sizeof(numbers)), hash);
+    }
+
+    bool IsMaskedDigit(char c) { return c >= '0' && c <= '9'; }
+    bool IsMaskedHexDigit(char c) { return IsMaskedDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    // The text with every decimal number (and 0x-prefixed hexadecimal one) replaced by '#'; false when it
+    // holds none.
+    bool MaskNumbers(const std::string& text, std::string& masked)
+    {
+        masked.clear();
+        masked.reserve(text.size());
+        bool any = false;
+        for (size_t i = 0; i < text.size();)
+        {
+            if (!IsMaskedDigit(text[i]))
+            {
+                masked += text[i++];
+                continue;
+            }
+            any = true;
+            if (text[i] == '0' && i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && IsMaskedHexDigit(text[i + 2]))
+                for (i += 2; i < text.size() && IsMaskedHexDigit(text[i]); ++i) {}
+            else
+                while (i < text.size() && (IsMaskedDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && IsMaskedDigit(text[i + 1]))))
+                    ++i;
+            masked += '#';
+        }
+        return any;
     }
 
     // Takes the pending summaries out of the table (under its lock) and starts a new interval.
     std::vector<RepeatedEntry> TakeLeftOut(RepeatTable& table, std::chrono::steady_clock::time_point now)
     {
         std::vector<RepeatedEntry> leftOut;
-        if (table.anyLeftOut)
-            for (auto& [hash, entry] : table.entries)
-                if (entry.leftOut != 0)
-                    leftOut.push_back(std::move(entry));
-        table.entries.clear();
+        for (auto& entries : table.entries)
+        {
+            if (table.anyLeftOut)
+                for (auto& [hash, entry] : entries)
+                    if (entry.leftOut != 0)
+                        leftOut.push_back(std::move(entry));
+            entries.clear();
+        }
         table.anyLeftOut = false;
         table.intervalStart = now;
         return leftOut;
@@ -155,19 +202,41 @@ namespace
     void WriteLeftOut(const std::vector<RepeatedEntry>& leftOut, double seconds)
     {
         for (const RepeatedEntry& entry : leftOut)
-            WriteToConsole(entry.writerType,
-                           "The entry \"%s\" (Filename: %s Line: %li) was logged %u more times in the last %.0f s, "
-                           "left out of the log\n",
-                           entry.preview.c_str(), entry.file.c_str(), entry.line, entry.leftOut, seconds);
+        {
+            if (entry.key == RepeatKey::Entry)
+                WriteToConsole(entry.writerType,
+                               "The entry \"%s\" (Filename: %s Line: %li) was logged %u more times in the last %.0f s, "
+                               "left out of the log\n",
+                               entry.preview.c_str(), entry.file.c_str(), entry.line, entry.leftOut, seconds);
+            else
+                WriteToConsole(entry.writerType,
+                               "Entries like \"%s\" from the same place (Filename: %s Line: %li) were logged %u more times "
+                               "in the last %.0f s, left out of the log\n",
+                               entry.preview.c_str(), entry.file.c_str(), entry.line, entry.leftOut, seconds);
+        }
     }
 
     // True when this entry goes into the log; false when the repeat bound leaves it out.
-    bool PassesRepeatBound(const std::string& text, const char* file, long line, int mode, int errorNum,
-                           LogType writerType)
+    bool PassesRepeatBound(const std::string& text, const char* stacktrace, const char* file, long line, int mode, int errorNum,
+                           LogType writerType, bool boundPlaces)
     {
         RepeatTable& table = Repeats();
         const auto now = std::chrono::steady_clock::now();
-        const uint64_t hash = EntryHash(text, file, line, mode, errorNum);
+        uint64_t hashes[int(RepeatKey::Count)];
+        bool hasKey[int(RepeatKey::Count)] = { true, false, false };
+        hashes[int(RepeatKey::Entry)] = EntryHash(text, file, line, mode, errorNum, 0);
+        if (boundPlaces && stacktrace != nullptr && stacktrace[0] != '\0')
+        {
+            hashes[int(RepeatKey::Place)] = EntryHash(stacktrace, file, line, mode, 0, 1);
+            hasKey[int(RepeatKey::Place)] = true;
+        }
+        std::string masked;
+        if (boundPlaces && MaskNumbers(text, masked))
+        {
+            hashes[int(RepeatKey::Masked)] = EntryHash(masked, file, line, mode, errorNum, 2);
+            hasKey[int(RepeatKey::Masked)] = true;
+        }
+
         std::vector<RepeatedEntry> leftOut;
         double seconds = 0.0;
         bool pass = true;
@@ -176,29 +245,43 @@ namespace
             seconds = std::chrono::duration<double>(now - table.intervalStart).count();
             if (seconds >= kRepeatedLogInterval)
                 leftOut = TakeLeftOut(table, now);
-            auto it = table.entries.find(hash);
-            if (it == table.entries.end() && table.entries.size() < kMaxTrackedLogEntries)
-                it = table.entries.emplace(hash, RepeatedEntry()).first;
-            if (it != table.entries.end())
+            RepeatedEntry* tracked[int(RepeatKey::Count)] = {};
+            RepeatedEntry* full = nullptr;
+            for (int k = 0; k < int(RepeatKey::Count); ++k)
             {
-                RepeatedEntry& entry = it->second;
-                if (entry.written < kMaxRepeatedLogEntries)
+                if (!hasKey[k])
+                    continue;
+                auto& entries = table.entries[k];
+                auto it = entries.find(hashes[k]);
+                if (it == entries.end() && entries.size() < kMaxTrackedLogEntries)
                 {
-                    ++entry.written;
+                    it = entries.emplace(hashes[k], RepeatedEntry()).first;
+                    it->second.key = RepeatKey(k);
                 }
-                else
+                if (it == entries.end())
+                    continue;
+                tracked[k] = &it->second;
+                if (full == nullptr && it->second.written >= kMaxRepeatedLogEntries)
+                    full = &it->second;
+            }
+            if (full == nullptr)
+            {
+                for (RepeatedEntry* entry : tracked)
+                    if (entry != nullptr)
+                        ++entry->written;
+            }
+            else
+            {
+                if (full->leftOut++ == 0)
                 {
-                    if (entry.leftOut++ == 0)
-                    {
-                        const size_t end = std::min(text.find('\n'), size_t(160));
-                        entry.preview.assign(text, 0, end);
-                        entry.file = file;
-                        entry.line = line;
-                        entry.writerType = writerType;
-                    }
-                    table.anyLeftOut = true;
-                    pass = false;
+                    const size_t end = std::min(text.find('\n'), size_t(160));
+                    full->preview.assign(text, 0, end);
+                    full->file = file;
+                    full->line = line;
+                    full->writerType = writerType;
                 }
+                table.anyLeftOut = true;
+                pass = false;
             }
         }
         WriteLeftOut(leftOut, seconds);
@@ -465,7 +548,7 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     else
         writerType = LogType_Error;
 
-    if (!PassesRepeatBound(fullText, file, line, mode, errorNum, writerType))
+    if (!PassesRepeatBound(fullText, stacktrace, file, line, mode, errorNum, writerType, logType != LogType_Log))
     {
         gRecursionLock = 0;
         return;

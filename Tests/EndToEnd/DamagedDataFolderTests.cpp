@@ -242,3 +242,103 @@ TEST(DamagedDataFolder, AMeshWithAnImpossibleVertexLayoutIsRefusedAndTheGamePlay
         EXPECT_TRUE(LogHolds(written, "PlayerController: OnApplicationQuit\n")) << written;
     }
 }
+
+namespace
+{
+    // Two unlit boxes side by side before a camera that takes the second frame (Scripts/CaptureFrame.cs);
+    // one material, so the boxes draw in one batch. frame_check.py knows the colours.
+    const char kTwoBoxesLevel[] = "gameobject Main Camera\n"
+                                  "  position 0 0 -6\n"
+                                  "  camera fov 60 near 0.3 far 100 clear 2 background 0.2 0.4 0.6 1\n"
+                                  "  script EndToEndScripts.dll CaptureFrame\n"
+                                  "gameobject Left Box\n"
+                                  "  position -1.5 0 0\n"
+                                  "  meshfilter cube\n"
+                                  "  meshrenderer Unlit\n"
+                                  "gameobject Right Box\n"
+                                  "  position 1.5 0 0\n"
+                                  "  meshfilter cube\n"
+                                  "  meshrenderer Unlit\n"
+                                  "material Unlit\n"
+                                  "  shader Unlit.shader\n"
+                                  "  color _Color 0.8 0.2 0.4 1\n";
+    const char kBoxesUnlitShader[] = "Shader \"Test/Unlit\" {\n"
+                                "  Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
+                                "  SubShader { Pass { Lighting Off Color [_Color] } }\n"
+                                "}\n";
+
+    // The position of a stored mesh's first submesh (first byte, index count, topology, first vertex,
+    // vertex count): after the aligned name and the submesh count.
+    size_t StoredFirstSubMeshAt(const std::string& file, const StoredObject& mesh)
+    {
+        return ((mesh.dataStart + 4 + ReadWord(file, mesh.dataStart) + 3) & ~size_t(3)) + 4;
+    }
+}
+
+// The boxes' cube mesh stored with its submesh's vertex range or topology damaged, played windowed with
+// the render thread (its screenshot checked) and in batch mode: a range that misses the indices is
+// repaired and both boxes draw;
+// an unknown topology empties the mesh, and the level draws without them. Either way the mesh is named
+// once and the game plays to its own quit.
+TEST(DamagedDataFolder, ASubmeshWithADamagedRangeOrTopologyIsRepairedOrRefusedAndTheLevelDraws)
+{
+    const struct
+    {
+        const char* what;
+        size_t field;  // bytes after the submesh's start
+        uint32_t value;
+        const char* message;
+        int boxes;
+    } cases[] = {
+        { "first vertex out of range", 12, 0x7FFFFFFFu, "Mesh 'Cube' has damaged submesh ranges: submesh 0 names 24 vertices from vertex 2147483647 of 24", 2 },
+        { "vertex count out of range", 16, 0x7FFFFFFFu, "Mesh 'Cube' has damaged submesh ranges: submesh 0 names 2147483647 vertices from vertex 0 of 24", 2 },
+        { "garbage topology", 8, 0x55555555u, "Mesh 'Cube' has damaged data: submesh 0 has the unknown topology 1431655765", 0 },
+    };
+    for (const auto& c : cases)
+        for (bool windowed : { true, false })
+        {
+            SCOPED_TRACE(std::string(c.what) + (windowed ? ", windowed" : ", batch mode"));
+            PlayerSandbox sandbox;
+            WriteTextFile(sandbox.Root() + "/boxes.scene", kTwoBoxesLevel);
+            WriteTextFile(sandbox.Root() + "/Unlit.shader", kBoxesUnlitShader);
+            std::string output;
+            ASSERT_TRUE(sandbox.WriteDataFolder("Data", { std::string("mainData=") + NERIN_SAMPLE_MANAGERS, "--scene",
+                                                          "mainData=" + sandbox.Root() + "/boxes.scene", "sharedassets0.assets=" },
+                                                &output))
+                << output;
+            ASSERT_TRUE(AddAssemblies(sandbox));
+            std::error_code error;
+            fs::copy(NERIN_PLAYER_CONTENTS_FOLDER, sandbox.AppFolder() + "/Contents", fs::copy_options::recursive, error);
+            ASSERT_FALSE(error) << error.message();
+            const std::string path = sandbox.AppFolder() + "/Data/mainData";
+            std::string bytes = ReadTextFile(path);
+            std::vector<StoredObject> objects;
+            ASSERT_TRUE(ReadStoredObjects(bytes, objects));
+            const StoredObject* cube = FindStoredMesh(bytes, objects, "Cube");
+            ASSERT_NE(nullptr, cube);
+            const size_t submesh = StoredFirstSubMeshAt(bytes, *cube);
+            ASSERT_EQ(36u, ReadWord(bytes, submesh + 4)) << "the cube's index count";
+            ASSERT_EQ(24u, ReadWord(bytes, submesh + 16)) << "the cube's vertex count";
+            WriteWord(bytes, submesh + c.field, c.value);
+            WriteTextFile(path, bytes);
+
+            const std::string log = sandbox.Root() + "/run.log";
+            std::vector<std::string> arguments = { "-logfile", log };
+            if (windowed)
+                arguments.push_back("-force-gfx-mt");
+            else
+                arguments.insert(arguments.begin(), "-batchmode");
+            ChildResult run = sandbox.RunPlayer(arguments, 300, { "SDL_VIDEODRIVER=offscreen" });
+            const std::string written = ReadTextFile(log);
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_EQ(0, run.exitStatus) << run.output << written;
+            EXPECT_EQ(1u, CountOf(written, c.message)) << written;
+            // Batch mode draws off screen, into nothing a screenshot reads.
+            if (!windowed)
+                continue;
+            const std::string shot = sandbox.AppFolder() + "/Data/shot.png";
+            ASSERT_TRUE(fs::exists(shot)) << written;
+            ChildResult checked = sandbox.Run({ "/usr/bin/python3", NERIN_FRAME_CHECK, "boxes", shot, std::to_string(c.boxes) }, 120);
+            EXPECT_EQ(0, checked.exitStatus) << checked.output;
+        }
+}

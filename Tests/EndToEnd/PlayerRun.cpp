@@ -172,3 +172,18 @@ std::string PlayBatchLevel(PlayerSandbox& sandbox, const std::string& scene)
         return ::testing::AssertionFailure() << "SampleGame.dll: " << error.message();
     return ::testing::AssertionSuccess();
 }
+
+bool IsBuiltWithAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}

@@ -54,6 +54,9 @@ private:
 // end by itself with status 0.
 std::string PlayBatchLevel(PlayerSandbox& sandbox, const std::string& scene);
 std::string ReadTextFile(const std::string& path);
+// True when the programs are built with the address sanitizer, whose shadow memory does not fit an
+// address-space limit (prlimit --as).
+bool IsBuiltWithAddressSanitizer();
 void WriteTextFile(const std::string& path, const std::string& text);
 // Polls the file until it holds `text`; false after the timeout.
 bool WaitForFileText(const std::string& path, const std::string& text, int timeoutSeconds);

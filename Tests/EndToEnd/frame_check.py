@@ -12,6 +12,10 @@
       within 24; that frame is between first and last (counted from 0), and clearly closer than the movie's
       first frame when that is not the one expected
 
+  frame_check.py boxes <png> <count>
+      the screenshot shows count separate patches of the level's unlit box colour (0: none) over the
+      background, and nothing else but their blended edges
+
 The box colour and the background are those of the resize level (WindowResizeTests.cpp).
 """
 
@@ -62,6 +66,28 @@ def check_resized(path, width, height):
     return 1 if failures else 0
 
 
+def check_boxes(path, count):
+    image = read_png(path)
+    box = is_color(image, BOX)
+    background = is_color(image, BACKGROUND)
+    failures = []
+    # Columns that hold the box colour, grouped into runs: one run per box standing side by side.
+    columns = np.nonzero(box.any(axis=0))[0]
+    runs = 0 if len(columns) == 0 else 1 + int(np.count_nonzero(np.diff(columns) > 1))
+    if runs != count:
+        failures.append("%d boxes are drawn, not %d" % (runs, count))
+    other = ~(box | background)
+    if float(other.mean()) > 0.02:
+        y, x = np.argwhere(other)[0]
+        failures.append("%.1f %% of the pixels are neither box nor background, (%d, %d) is %s" %
+                        (100 * float(other.mean()), x, y, image[y, x] * 255))
+    if float(background.mean()) < 0.3:
+        failures.append("the background covers only %.1f %% of the screen" % (100 * float(background.mean())))
+    for failure in failures:
+        print("FAIL " + failure)
+    return 1 if failures else 0
+
+
 def decoded_frames(movie, width, height):
     raw = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1", "-i", movie, "-f", "rawvideo",
                           "-pix_fmt", "rgb24", "-"], check=True, stdout=subprocess.PIPE).stdout
@@ -101,6 +127,8 @@ def check_movie(path, movie, width, height, first, last):
 def main():
     if len(sys.argv) == 5 and sys.argv[1] == "resized":
         return check_resized(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    if len(sys.argv) == 4 and sys.argv[1] == "boxes":
+        return check_boxes(sys.argv[2], int(sys.argv[3]))
     if len(sys.argv) == 8 and sys.argv[1] == "movie":
         return check_movie(sys.argv[2], sys.argv[3], *(int(v) for v in sys.argv[4:8]))
     print(__doc__)

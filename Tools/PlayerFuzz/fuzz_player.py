@@ -26,6 +26,9 @@ Every player runs niced, with its working directory, HOME and the XDG folders in
 address space of 4 GB. Each run is classified:
 
   crash           ended by a signal, or left a runtime crash dump (mono_crash*) or a native crash report
+  crash in damaged assembly code
+                  (stored cases) a crash of a run that damaged an assembly: the runtime runs game code
+                  unverified, so damaged instructions may hand it anything; kept, but not counted as a crash
   hang            stuck at the time limit: samples of its main thread (taken with gdb) find it in the
                   same place every time (stopped)
   still playing at the limit
@@ -72,6 +75,7 @@ shared, so runs are niced and two run at a time by default.
 #   Kinds of case
 #   The fuzz game
 #   The drawing level
+#   The world level
 
 import argparse
 import collections
@@ -240,8 +244,104 @@ def pick_object(model, rng):
     return rng.choice(model.objects)
 
 
+# Stored fields by their type tree: the leaf values of an object (numbers and flags, and array sizes), so
+# that damage can set one field to a value hostile for its type, as a writer's own fields would hold it.
+BASIC_SIZES = {"bool": 1, "char": 1, "SInt8": 1, "UInt8": 1, "SInt16": 2, "UInt16": 2, "short": 2, "unsigned short": 2,
+               "SInt32": 4, "UInt32": 4, "int": 4, "unsigned int": 4, "float": 4, "FileSize": 4, "SInt64": 8, "UInt64": 8,
+               "double": 8}
+HOSTILE_FLOATS = [float("nan"), float("inf"), float("-inf"), 1e10, -1e10, 1e17, 1e30, -1e30, 3.4e38, 1e-30, 1e-45, 0.0, -0.0,
+                  -1.0, 1.0, 0.5, 100000.0, -100000.0, 65536.0]
+HOSTILE_INTS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 255, 256, 65535, 65536, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE,
+                0x7FFFFFFE, 1000000, 0x10000000, 100000]
+ALIGN_FLAG = 0x4000
+
+
+def stored_fields(node, data, pos, end, e, path, out, depth=0):
+    """Walks one stored object by its type tree from pos; appends (path, type, position) of its leaf values
+    to out and returns the position after it. Raises Damage when the bytes do not follow the tree."""
+    if depth > 40 or pos > end:
+        raise Damage("the object does not follow its tree")
+    name = node["name"].decode("latin-1")
+    here = path + "." + name if path else name
+    kind = node["type"].decode("latin-1")
+    if node["array"] and len(node["children"]) == 2:
+        if pos + 4 > end:
+            raise Damage("array past the object")
+        count = struct.unpack(e + "i", data[pos:pos + 4])[0]
+        out.append((here + ".size", "size", pos))
+        pos += 4
+        element = node["children"][1]
+        element_type = element["type"].decode("latin-1")
+        if count < 0 or count > end - pos:
+            raise Damage("array larger than the object")
+        if element_type in BASIC_SIZES and not element["children"]:
+            size = BASIC_SIZES[element_type]
+            # Long arrays of numbers: a few of their elements (the first, the last and one between).
+            for i in sorted({0, count // 2, count - 1} if count else set()):
+                out.append(("%s[%d]" % (here, i), element_type, pos + i * size))
+            pos += count * size
+        else:
+            for i in range(count):
+                pos = stored_fields(element, data, pos, end, e, "%s[%d]" % (here, i) if i < 4 else here + "[]", out, depth + 1)
+    elif kind in BASIC_SIZES and not node["children"]:
+        out.append((here, kind, pos))
+        pos += BASIC_SIZES[kind]
+    else:
+        for child in node["children"]:
+            pos = stored_fields(child, data, pos, end, e, here, out, depth + 1)
+    if node["meta"] & ALIGN_FLAG:
+        pos = (pos + 3) & ~3
+    if pos > end:
+        raise Damage("the object does not follow its tree")
+    return pos
+
+
+def hostile_value(kind, e, rng):
+    """The bytes of a value hostile for a stored field of that type, and its description."""
+    if kind == "float":
+        value = rng.choice(HOSTILE_FLOATS)
+        return struct.pack(e + "f", value), repr(value)
+    if kind == "double":
+        value = rng.choice(HOSTILE_FLOATS)
+        return struct.pack(e + "d", value), repr(value)
+    size = 4 if kind in ("size", "FileSize") else BASIC_SIZES[kind]
+    value = rng.choice(HOSTILE_INTS + [rng.randrange(1 << 32)]) & ((1 << (8 * size)) - 1)
+    if kind == "bool" and rng.random() < 0.5:
+        value = rng.choice([2, 0x80, 0xFF])
+    return value.to_bytes(size, "big" if e == ">" else "little"), str(value)
+
+
+def field_damage(model, rng):
+    """One field of one object (of the classes the fuzz is after, mostly) set to a hostile value by its type."""
+    trees = {class_id: tree for class_id, tree in model.types}
+    objects = [o for o in model.objects if o[3] in trees and 0 <= o[1] and o[1] + o[2] <= len(model.object_data)]
+    if not objects:
+        raise Damage("no object with a type tree")
+    # A class first, then one of its objects: the many game objects and transforms do not crowd out the
+    # classes that have one object each.
+    classes = sorted({o[4] for o in objects})
+    chosen = rng.choice(classes)
+    o = rng.choice([x for x in objects if x[4] == chosen])
+    fields = []
+    stored_fields(trees[o[3]], model.object_data, o[1], o[1] + o[2], model.e, "", fields)
+    # The characters of names matter less than numbers, flags and sizes.
+    numbers = [f for f in fields if f[1] != "char"]
+    if numbers and rng.random() < 0.9:
+        fields = numbers
+    if not fields:
+        raise Damage("no fields")
+    path, kind, at = rng.choice(fields)
+    value, text = hostile_value(kind, model.e, rng)
+    body = bytearray(model.object_data)
+    body[at:at + len(value)] = value
+    model.object_data = bytes(body)
+    return "local ID %d (class %d) %s = %s" % (o[0], o[4], path, text)
+
+
 def structural_damage(data, rng):
     model = SerializedFileModel(bytes(data))
+    if rng.random() < 0.35:
+        return bytearray(model.build()), "structure: field value: %s" % field_damage(model, rng)
     kind = rng.choice(["object class", "object type", "object range", "object destroyed", "repeated local ID",
                        "local ID", "node byte size", "node type", "node name", "node children", "node array flag",
                        "node align flags", "node version", "external path", "added external", "object data int",
@@ -570,7 +670,8 @@ def player_environment(run_folder, windowed=False, extra=None):
 
 def limit_child():
     os.nice(10)
-    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+    if ADDRESS_SPACE:
+        resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
 
 
 def start_player(player, run_folder, windowed=False, extra_env=None, link_contents=False):
@@ -708,7 +809,7 @@ def has_error(text):
 
 KINDS = ["stored", "bundle", "web", "download", "datagram"]
 WEIGHTS = {"stored": 35, "bundle": 25, "web": 15, "download": 10, "datagram": 15}
-CLASSES_KEPT = ("crash", "hang", "still playing at the limit", "fetch not done at the limit")
+CLASSES_KEPT = ("crash", "hang", "still playing at the limit", "fetch not done at the limit", "crash in damaged assembly code")
 
 
 def pick_kind(args, index, seed):
@@ -896,6 +997,11 @@ def one_run(args, index, seed, stats, lock):
             case.cleanup()
         text = result.text
         findings = result.findings()
+        # The runtime runs a game assembly's code unverified: damaged instructions can hand it anything, and a
+        # crash there says little about the engine. Such runs are kept apart (and kept), not counted as crashes.
+        if kind == "stored" and result.classification == "crash" and \
+                any(d["damage"].startswith("assembly") for d in case.description.get("damage", [])):
+            result.classification = "crash in damaged assembly code"
         with lock:
             stats["runs"][kind] += 1
             stats["classes"][(kind, result.classification)] += 1
@@ -1105,10 +1211,16 @@ def main():
     parser.add_argument("--windowed", action="store_true", help="play every other stored case in a window (offscreen driver)")
     parser.add_argument("--writer", help="the data-folder writer, for --write-seed and the fuzz game")
     parser.add_argument("--engine-dll", help="NerinEngine.dll the fuzz game compiles against (default: beside the player's folder)")
-    parser.add_argument("--write-seed", help="writes the seed of the drawing classes into this folder and stops")
+    parser.add_argument("--write-seed", help="writes a seed (--seed-kind) into this folder and stops")
+    parser.add_argument("--seed-kind", choices=["drawing", "world"], default="drawing",
+                        help="the seed --write-seed writes: the drawing classes, or one of every class the writer makes")
+    parser.add_argument("--seeds-into", help="writes the drawing and the world seeds into this folder (again when the tool, "
+                        "the fuzz game, the writer or the engine assembly is newer) and damages them beside the --data folders")
     parser.add_argument("--minutes", type=float, default=None, help="how long to fuzz at most (default: 10 without --runs, "
                         "no limit with it)")
     parser.add_argument("--runs", type=int, default=0, help="stop after this many runs (0: no limit)")
+    parser.add_argument("--address-space", type=float, default=4.0, help="each player's address space in GB (0: no limit, "
+                        "for a player built with the address sanitizer, whose shadow memory needs more)")
     parser.add_argument("--jobs", type=int, default=2, help="players running at the same time")
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds before a run counts as hung")
     parser.add_argument("--game-seconds", type=float, default=8.0, help="how long the fuzz game plays at most")
@@ -1122,8 +1234,40 @@ def main():
                         "server), name (the URL's last part), plan (of the datagrams)")
     args = parser.parse_args()
     args.player = os.path.abspath(args.player)
+    global ADDRESS_SPACE
+    ADDRESS_SPACE = int(args.address_space * (1 << 30))
     if args.write_seed:
+        if args.seed_kind == "world":
+            if not args.writer:
+                parser.error("--write-seed needs --writer")
+            error = write_world_seed(args, os.path.abspath(args.write_seed))
+            print(error or "world seed written to %s" % os.path.abspath(args.write_seed))
+            return 2 if error else 0
         return write_drawing_seed(args)
+    if args.seeds_into:
+        if not args.writer:
+            parser.error("--seeds-into needs --writer")
+        args.data = list(args.data or [])
+        here = os.path.dirname(os.path.abspath(__file__))
+        makers = [args.writer, os.path.abspath(__file__), os.path.join(here, "Game", "FuzzGame.cs"),
+                  args.engine_dll or os.path.join(os.path.dirname(os.path.dirname(args.player)), "Managed", "NerinEngine.dll")]
+        newest_maker = max(os.path.getmtime(m) for m in makers if os.path.exists(m))
+        for kind in ("drawing", "world"):
+            folder = os.path.join(os.path.abspath(args.seeds_into), kind)
+            main_data = os.path.join(folder, "mainData")
+            # A seed older than what makes it is made again.
+            if not os.path.isfile(main_data) or os.path.getmtime(main_data) < newest_maker:
+                os.makedirs(os.path.dirname(folder), exist_ok=True)
+                if kind == "world":
+                    error = write_world_seed(args, folder)
+                else:
+                    args.write_seed = folder
+                    error = None if write_drawing_seed(args) == 0 else "the drawing seed could not be written"
+                    args.write_seed = None
+                if error:
+                    print(error)
+                    return 2
+            args.data.append(folder)
     args.kinds = [k.strip() for k in args.kinds.split(",") if k.strip()]
     if any(k not in KINDS for k in args.kinds):
         parser.error("--kinds takes %s" % ", ".join(KINDS))
@@ -1220,8 +1364,8 @@ def main():
 
 # ---- The drawing level
 
-# A level of every drawing class the player has, for a game that quits by itself after a few frames:
-# the sample game's managers, assemblies and player script, with more to draw.
+# A level of every drawing class the player has, played by the fuzz game's FuzzWorld, which quits after a
+# few frames: the sample game's managers, with much to draw.
 DRAWING_SCENE = """texture Badge
   size 2 2
   color 220 180 40 255
@@ -1261,7 +1405,7 @@ gameobject Spot
   light spot color 0.2 0.5 1 1 intensity 2 range 10 angle 40
 gameobject Player
   position 0 0.5 0
-  script SampleGame.dll PlayerController
+  script FuzzGame.dll FuzzWorld
 gameobject Ground
   scale 2 1 3
   meshfilter plane
@@ -1309,17 +1453,20 @@ mesh Small quad compression 3
 
 
 def write_drawing_seed(args):
-    """Writes the drawing seed with the data-folder writer: the sample game's managers, and the assemblies
-    of the data folder beside the player."""
+    """Writes the drawing seed with the data-folder writer: the sample game's managers, and the fuzz game's
+    assembly (its FuzzWorld plays the level and quits)."""
     if not args.writer:
         print("--write-seed needs --writer")
         return 2
     here = os.path.dirname(os.path.abspath(__file__))
     source = os.path.normpath(os.path.join(here, "..", "..", "SampleGame"))
-    sample = os.path.join(os.path.dirname(args.player), "Data")
     target = os.path.abspath(args.write_seed)
     work = tempfile.mkdtemp(prefix="seed-")
     try:
+        error = compile_fuzz_game(args, os.path.join(work, "Managed"))
+        if error:
+            print(error)
+            return 2
         scene = os.path.join(work, "drawing.scene")
         meshes = os.path.join(work, "meshes.txt")
         with open(scene, "w") as f:
@@ -1331,17 +1478,319 @@ def write_drawing_seed(args):
         if os.path.exists(target):
             shutil.rmtree(target)
         command = [os.path.abspath(args.writer), target, "mainData=" + SAMPLE_MANAGERS, "--player-names", "Nerin", "Fuzz Seed",
-                   "--scene", "mainData=" + scene, "--meshes", "sharedassets0.assets=" + meshes]
+                   "--scene", "mainData=" + scene, "--meshes", "sharedassets0.assets=" + meshes,
+                   "--managed", os.path.join(work, "Managed")]
         result = subprocess.run(command, cwd=work, capture_output=True, text=True)
         if result.returncode != 0:
             print("the writer failed: %s\n%s%s" % (" ".join(command), result.stdout, result.stderr))
             return 2
-        if os.path.isdir(os.path.join(sample, "Managed")):
-            shutil.copytree(os.path.join(sample, "Managed"), os.path.join(target, "Managed"))
+        shutil.copytree(os.path.join(work, "Managed"), os.path.join(target, "Managed"))
         print("drawing seed written to %s" % target)
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- The world level
+
+# A level of one of every class the data-folder writer makes, played for a few frames by the fuzz game's
+# FuzzWorld behaviour: drawing (cameras, lights, meshes, materials, textures, skybox, GUI, line and trail
+# renderers, LOD group, light probes), physics (bodies, every collider, joints, constant force, cloth,
+# character controller, wheel), animation (legacy, animator with a generic avatar, controller and blend
+# tree), audio (source, listener, reverb zone), particles (a system with modules and bursts, a legacy
+# emitter), terrain (data with splats, details and trees, collider, wind), navigation (an obstacle), a
+# network view and a text asset.
+WORLD_SCENE = """texture Checks
+  size 4 4
+  color 200 60 40 255
+  checker 40 60 200 255
+texture Grass
+  size 2 2
+  color 60 140 60 255
+material Painted
+  shader Shaders/Diffuse.shader
+  texture _MainTex Checks
+material Smoke
+  shader Shaders/SmokeParticle.shader
+material Sky
+  shader Shaders/Diffuse.shader
+physicmaterial Rubber
+  bounciness 0.8
+  dynamicfriction 0.2
+textasset Notes
+  file notes.txt
+lightprobes Probes
+  probe -4 0 -4 0.2 0.2 0.2
+  probe 4 0 -4 0.4 0.2 0.2
+  probe -4 4 -4 0.2 0.4 0.2
+  probe -4 0 4 0.2 0.2 0.4
+  probe 4 4 4 0.5 0.5 0.5
+object LightmapSettings
+  set m_LightProbes Probes
+avatar Rig
+  skeleton Arm Hand
+animatorclip Wave
+  length 1
+  rotation Hand 0 0 0 0
+  rotation Hand 0.5 0 0 60
+  loop
+animatorclip Still
+  rotation Hand 0 0 0 0
+blendtree Blend
+  node Root 1d Speed
+  motion Root Still 0
+  motion Root Wave 1
+animatorcontroller Waving
+  parameter float Speed 1
+  state Wave tree Blend
+gameobject Main Camera
+  position 0 3 -12
+  rotation 10 0 0
+  camera fov 60 near 0.3 far 200 clear 2 background 0.3 0.4 0.6 1
+  guilayer
+  audiolistener
+  object Skybox
+  set m_CustomSkybox Sky
+gameobject Side Camera
+  position 8 2 0
+  rotation 0 -90 0
+  camera fov 40 near 1 far 50 depth 1 viewport 0 0 0.3 0.3
+gameobject Sun
+  rotation 50 30 0
+  light directional color 1 0.95 0.85 1 intensity 0.5 shadows 2 strength 0.8
+gameobject Lamp
+  position 2 2 2
+  light point color 1 0.5 0.2 1 intensity 1 range 6
+gameobject Spot
+  position -2 4 0
+  rotation 90 0 0
+  light spot color 0.2 0.5 1 1 intensity 2 range 10 angle 40
+gameobject World
+  script FuzzGame.dll FuzzWorld
+  networkview 1 sync reliable observe transform
+gameobject Floor
+  scale 4 1 4
+  meshfilter plane
+  meshrenderer Painted
+  meshcollider
+gameobject Crate
+  position 0 4 2
+  scale 1 2 0.5
+  meshfilter cube
+  meshrenderer Painted
+  boxcollider material Rubber
+  rigidbody mass 2 drag 0.1
+gameobject Lid
+  position 0 5.2 2
+  meshfilter cube
+  meshrenderer Painted
+  boxcollider
+  rigidbody
+  hingejoint anchor 0 -0.5 0 axis 1 0 0 connected Crate
+gameobject Ball
+  position -3 3 1
+  meshfilter sphere
+  meshrenderer Painted
+  spherecollider radius 0.5
+  rigidbody
+  object ConstantForce
+  set m_Force 0 2 0
+gameobject Weight
+  position -6 6 0
+  meshfilter sphere
+  meshrenderer Painted
+  rigidbody
+  spherecollider
+  object SpringJoint
+  set m_ConnectedBody Ball
+  set m_Spring 50
+gameobject Pill
+  position 3 2 -2
+  meshfilter capsule
+  meshrenderer Painted
+  capsulecollider radius 0.5 height 2
+  rigidbody
+  object FixedJoint
+  set m_ConnectedBody Lid
+gameobject Cart
+  position 6 2 6
+  rigidbody mass 5
+  boxcollider size 1 0.5 2
+  wheelcollider radius 0.4 suspension 0.2 spring 30 5 center 0 -0.3 0.8
+gameobject Walker
+  position -6 1 -6
+  charactercontroller radius 0.4 height 1.8
+  navmeshobstacle radius 0.5 height 2
+gameobject Flag
+  position 2 4 -4
+  meshfilter plane
+  scale 0.2 1 0.1
+  interactivecloth thickness 0.02 bending 0.3 damping 0.1
+  clothrenderer Painted
+gameobject Arm
+  position -2 1 -3
+  animator Rig Waving culling 0
+gameobject Hand
+  parent Arm
+  position 0 1 0
+  meshfilter cube
+  meshrenderer Painted
+gameobject Swing
+  position 4 1 -3
+  meshfilter cylinder
+  meshrenderer Painted
+  animation Sway wrap 2
+  rotationkey 0 0 0 0
+  rotationkey 0.5 0 90 0
+  animationevent 0.2 OnSway
+gameobject Bone0
+  position -4 0 3
+gameobject Bone1
+  parent Bone0
+  position 0 1 0
+gameobject Bar
+  skinnedmeshrenderer bones Bone0 Bone1 materials Painted
+gameobject Sparks
+  position 0 2 0
+  particlesystem duration 2 speed 1 maxparticles 200 startspeed 2 startsize 0.2 rate 30 shape cone radius 0.5 angle 20
+  particleburst 0.1 10
+  particlemodule velocity 0 1 0
+  particlemodule force 0 -1 0
+  particlemodule color 1,1,1:1,0.5,0
+  particlemodule size 1:0
+  particlecollision planes plane Floor bounce 0.5
+  particlerenderer material Smoke mode stretched
+gameobject Wire
+  position 0 1 -6
+  linerenderer Painted
+  line points 0 0 0 1 1 0 2 0 0
+gameobject Comet
+  position 2 1 -6
+  trailrenderer Painted
+  trail time 1
+gameobject Group
+  position 6 0 -6
+  lodgroup 2 0.5 0.1
+gameobject Radio
+  position 1 1 1
+  audiosource tone.wav loop volume 0.1
+  object AudioReverbZone
+gameobject Title
+  position 0.02 0.98 0
+  guitext anchor 0 fontsize 24 color 255 255 255 255 text Fuzz
+gameobject Badge
+  position 0.9 0.9 0
+  scale 0 0 0
+  guitexture Checks inset -32 -32 32 32
+rendersettings
+  ambient 0.2 0.2 0.2 1
+  fog linear
+  fogrange 10 80
+"""
+
+
+# The world's second level, which its behaviour loads: a terrain (kept apart from the first level: the
+# terrain component is a script behaviour of a layout of its own, and one file's type trees describe one
+# layout per class) with its collider, wind and a camera.
+WORLD_TERRAIN_SCENE = """texture Grass
+  size 2 2
+  color 60 140 60 255
+material Bark
+  shader Shaders/Tree.shader
+  texture _MainTex Grass
+terraindata Hills
+  resolution 33
+  size 40 6 40
+  heights wave 0.3 0.2 1 0.5
+  alphamapresolution 32
+  basemapresolution 32
+  splat Grass 4 4
+  detailresolution 32 8
+  detailprototype 0.3 0.5 0.3 0.6 0 texture Grass
+  details 0 1 rect 0 0 0.5 0.5
+  treeprototype 0.5 prefab Tree
+  trees 20 3
+gameobject Tree
+  position 0 -500 0
+  meshfilter capsule
+  meshrenderer Bark
+gameobject Ground
+  position -20 -1 -20
+  terrain Hills
+  terraincollider Hills
+gameobject Wind
+  windzone mode 1 radius 20 main 1 pulsefrequency 0.5
+gameobject Terrain Camera
+  position 0 6 -25
+  rotation 15 0 0
+  camera fov 60 near 0.3 far 200
+gameobject Sun
+  rotation 50 30 0
+  light directional
+"""
+
+
+def write_tone(path, seconds=0.5, rate=22050):
+    """A quiet sine tone as a 16-bit mono WAV (written with the standard library)."""
+    import math
+    import wave
+    with wave.open(path, "wb") as f:
+        f.setnchannels(1)
+        f.setsampwidth(2)
+        f.setframerate(rate)
+        f.writeframes(b"".join(struct.pack("<h", int(3000 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(int(seconds * rate))))
+
+
+def compile_fuzz_game(args, managed):
+    """The engine assembly and the fuzz game's (compiled with mcs against it) into the folder; an error
+    text or None."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    engine = args.engine_dll or os.path.join(os.path.dirname(os.path.dirname(args.player)), "Managed", "NerinEngine.dll")
+    os.makedirs(managed, exist_ok=True)
+    shutil.copy2(engine, os.path.join(managed, "NerinEngine.dll"))
+    compile_command = ["mcs", "-nologo", "-target:library", "-r:" + engine, "-out:" + os.path.join(managed, "FuzzGame.dll"),
+                       os.path.join(here, "Game", "FuzzGame.cs")]
+    result = subprocess.run(compile_command, capture_output=True, text=True)
+    if result.returncode != 0:
+        return "the fuzz game does not compile: %s\n%s%s" % (" ".join(compile_command), result.stdout, result.stderr)
+    return None
+
+
+def write_world_seed(args, target):
+    """Writes the world seed with the data-folder writer; its scripts (the fuzz game's assembly) are
+    compiled with mcs against the engine assembly. Returns an error text or None."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    work = tempfile.mkdtemp(prefix="world-seed-")
+    try:
+        managed = os.path.join(target + ".managed")
+        error = compile_fuzz_game(args, managed)
+        if error:
+            return error
+        with open(os.path.join(work, "world.scene"), "w") as f:
+            f.write(WORLD_SCENE)
+        with open(os.path.join(work, "terrain.scene"), "w") as f:
+            f.write(WORLD_TERRAIN_SCENE)
+        with open(os.path.join(work, "notes.txt"), "wb") as f:
+            f.write(b"a text asset\0with a zero byte\n")
+        write_tone(os.path.join(work, "tone.wav"))
+        shutil.copytree(os.path.join(here, "..", "..", "SampleGame", "Shaders"), os.path.join(work, "Shaders"))
+        if os.path.exists(target):
+            shutil.rmtree(target)
+        command = [os.path.abspath(args.writer), target, "mainData=" + GAME_MANAGERS, "--player-names", "Nerin", "Fuzz World",
+                   "--levels", "Assets/World.scene,Assets/Terrain.scene",
+                   "--scene", "mainData=" + os.path.join(work, "world.scene"), "level0=",
+                   "--scene", "level0=" + os.path.join(work, "terrain.scene"), "sharedassets1.assets=",
+                   "--meshes", "sharedassets0.assets=" + os.path.join(work, "meshes.txt"), "--managed", managed]
+        with open(os.path.join(work, "meshes.txt"), "w") as f:
+            f.write(DRAWING_MESHES)
+        result = subprocess.run(command, cwd=work, capture_output=True, text=True)
+        if result.returncode != 0:
+            return "the writer failed: %s\n%s%s" % (" ".join(command), result.stdout, result.stderr)
+        shutil.copytree(managed, os.path.join(target, "Managed"))
+        return None
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(target + ".managed", ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -376,11 +376,11 @@ TEST_F(AssetBundleLoading, BytesFromMemoryMountInTheBackground)
         EXPECT_TRUE(request->IsDone());
         EXPECT_EQ(request->GetProgress(), 1.0f);
         EXPECT_EQ(request->GetAssetBundle(), nullptr);
-        EXPECT_EQ(log.Messages(), (std::vector<std::string>{ "Error parsing asset bundle" }));
+        EXPECT_EQ(log.Messages(), (std::vector<std::string>{ "Error parsing asset bundle: the 7 bytes given to AssetBundle.CreateFromMemory" }));
         request->Release();
         AssetBundleCreateRequest* cut = AssetBundleCreateRequest::Create(bytes.data(), 20);
         EXPECT_TRUE(cut->IsDone());
-        EXPECT_TRUE(log.Contains("Asset bundle is incomplete"));
+        EXPECT_TRUE(log.Contains("Asset bundle is incomplete: the 20 bytes given to AssetBundle.CreateFromMemory"));
         cut->Release();
     }
     AssetBundleCreateRequest* request = AssetBundleCreateRequest::Create(bytes.data(), bytes.size());
@@ -439,7 +439,8 @@ TEST_F(AssetBundleLoading, BytesFromMemoryWhoseStreamFailsShowItsError)
         else
         {
             EXPECT_EQ(bundle, nullptr) << c.what;
-            EXPECT_EQ(log.Messages(), (std::vector<std::string>{ "The asset bundle '<unknown>' can't be loaded: " + c.error }))
+            EXPECT_EQ(log.Messages(), (std::vector<std::string>{ "The asset bundle 'the " + std::to_string(c.bytes.size()) +
+                                                                 " bytes given to AssetBundle.CreateFromMemory' can't be loaded: " + c.error }))
                 << c.what;
         }
         // A failed stream gave back what it held even while its request still lives.

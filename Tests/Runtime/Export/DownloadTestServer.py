@@ -25,6 +25,10 @@ Paths:
   /file/NAME        the file FOLDER/NAME
   /cutfile/NAME/M   declares the length of FOLDER/NAME, sends its first M bytes, then closes
   /dripfile/MS/NAME the file FOLDER/NAME with its length, in pieces of 1024 bytes, one every MS milliseconds
+  /inflate/te/N     N zero bytes gzip-compressed, sent with "Transfer-Encoding: gzip" and the connection
+                    closed after them
+  /inflate/tec/N    the same with "Transfer-Encoding: gzip, chunked", in one chunk
+  /inflate/ce/N     the same with "Content-Encoding: gzip" and the compressed length
 """
 
 import http.server
@@ -41,6 +45,21 @@ FOLDER = sys.argv[1]
 
 
 PATTERNS = {}
+GZIPPED = {}
+
+
+def gzipped_zeros(n):
+    """N zero bytes in gzip's format, compressed a mebibyte at a time."""
+    if n not in GZIPPED:
+        import zlib
+        compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+        block = bytes(1 << 20)
+        parts = []
+        for start in range(0, n, len(block)):
+            parts.append(compressor.compress(block[:min(len(block), n - start)]))
+        parts.append(compressor.flush())
+        GZIPPED[n] = b"".join(parts)
+    return GZIPPED[n]
 LOG_LOCK = threading.Lock()
 
 
@@ -154,6 +173,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(ms / 1000.0)
             except (BrokenPipeError, ConnectionResetError):
                 pass
+        elif kind == "inflate":
+            coding, body = parts[1], gzipped_zeros(int(parts[2]))
+            self.send_response(200)
+            if coding == "ce":
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(len(body)))
+            else:
+                self.send_header("Transfer-Encoding", "gzip" if coding == "te" else "gzip, chunked")
+                self.send_header("Connection", "close")
+            self.end_headers()
+            try:
+                if coding == "tec":
+                    self.wfile.write(b"%x\r\n" % len(body) + body + b"\r\n0\r\n\r\n")
+                else:
+                    self.wfile.write(body)
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            self.close_connection = True
         elif kind == "file":
             path = os.path.join(FOLDER, "/".join(parts[1:]))
             with open(path, "rb") as f:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/Export/WWW.h"
@@ -79,4 +80,40 @@ TEST_F(WWWBundleDownloadTest, FailedRunningAndPlainDownloadsGiveNull)
     ASSERT_TRUE(downloadtest::WaitUntilDone(*plain));
     EXPECT_EQ(plain->GetNerinWebStream(), nullptr);
     EXPECT_EQ(ExtractAssetBundle(*plain), nullptr);
+    EXPECT_EQ(log.Count("The asset bundle '" + server.URL("/bytes/1000") + "' can't be loaded: Error parsing asset bundle"), 1)
+        << ::testing::PrintToString(log.Messages());
+}
+
+// A container whose header size or level count is damaged never makes a web stream: its bundle is null
+// with an error naming the URL.
+TEST_F(WWWBundleDownloadTest, AContainerWithADamagedHeaderGivesNullWithAnErrorNamingTheURL)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const std::vector<uint8_t> good = BundleTest::ReadFile(BundleTest::WriteRawBundle(run, "sample.bundle", { BundleTest::MakeSampleBundleFile() }));
+    // Signature, format version, two version strings, reserved count, then the header size and, after the
+    // levels before streaming, the level count (big-endian words).
+    const std::string text(good.begin(), good.end());
+    const size_t firstVersion = text.find('\0') + 1 + 4;
+    const size_t secondVersion = text.find('\0', firstVersion) + 1;
+    const size_t headerSize = text.find('\0', secondVersion) + 1 + 4;
+    const struct
+    {
+        const char* name;
+        size_t at;
+    } cases[] = { { "header-size.bundle", headerSize }, { "level-count.bundle", headerSize + 8 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> damaged = good;
+        for (size_t i = 0; i < 4; ++i)
+            damaged[c.at + i] = 0x7F;
+        BundleTest::WriteFile(server.GetFolder() + "/" + c.name, damaged);
+        const std::string url = server.URL(std::string("/file/") + c.name);
+        DownloadHandle download(Get(url));
+        ASSERT_TRUE(downloadtest::WaitUntilDone(*download));
+        LogCapture log;
+        EXPECT_EQ(ExtractAssetBundle(*download), nullptr);
+        EXPECT_EQ(log.Messages(), (std::vector<std::string>{ "The asset bundle '" + url + "' can't be loaded: Error parsing asset bundle" }));
+    }
 }

@@ -140,6 +140,83 @@ TEST(WWWContentLength, ParsesSixtyFourBitLengths)
     }
 }
 
+TEST(WWWTransferCoding, InflatingCodingsAreThoseBesidesChunkedAndIdentity)
+{
+    const struct
+    {
+        const char* line;
+        bool inflating;
+    } cases[] = {
+        { "Transfer-Encoding: gzip", true },
+        { "transfer-encoding:GZIP, chunked", true },
+        { "Transfer-Encoding: chunked", false },
+        { "Transfer-Encoding: identity ,  chunked ", false },
+        { "Transfer-Encoding: chunked;ext=1, deflate", true },
+        { "Transfer-Encoding: br", true },
+        { "Transfer-Encoding:", false },
+        { "Content-Encoding: gzip", false },
+        { "X-Transfer-Encoding: gzip", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.inflating, IsInflatingTransferCoding(c.line, std::strlen(c.line))) << c.line;
+}
+
+// A body whose transfer coding libcurl inflates takes its memory from the budget the bundle streams
+// share: past the budget the transfer stops, with an error naming the URL, before it holds more than the
+// budget; within it the body arrives inflated, and the budget is given back with the download. A body of
+// a content coding arrives as sent.
+TEST_F(WWWTest, ATransferCodingInflatesWithinTheSharedDecompressionBudget)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    struct Limit
+    {
+        Limit() { SetMaximumDecompressedMemory(16 << 20); }
+        ~Limit() { SetMaximumDecompressedMemory(0); }
+    } limit;
+    const struct
+    {
+        const char* path;
+        bool refused;
+    } cases[] = {
+        { "/inflate/te/1048576", false },
+        { "/inflate/tec/1048576", false },
+        { "/inflate/te/268435456", true },
+        { "/inflate/tec/268435456", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        {
+            DownloadHandle download(Get(server.URL(c.path)));
+            ASSERT_TRUE(downloadtest::WaitUntilDone(*download));
+            if (c.refused)
+            {
+                const std::string expected = "Not enough memory to inflate the download from '" + server.URL(c.path) + "'";
+                EXPECT_EQ(0u, ErrorOf(*download).rfind(expected, 0)) << ErrorOf(*download);
+                EXPECT_EQ(1, log.Count(expected));
+                EXPECT_LE(download->GetPartialSize(), size_t(16) << 20);
+            }
+            else
+            {
+                EXPECT_EQ("", ErrorOf(*download));
+                EXPECT_EQ(std::string(1048576, '\0'), Text(*download));
+            }
+            EXPECT_LE(GetDecompressedMemoryInUse(), uint64_t(16) << 20);
+        }
+        EXPECT_EQ(0u, GetDecompressedMemoryInUse());
+    }
+    // A content coding is not asked for: the compressed bytes arrive as they were sent.
+    DownloadHandle download(Get(server.URL("/inflate/ce/268435456")));
+    ASSERT_TRUE(downloadtest::WaitUntilDone(*download));
+    EXPECT_EQ("", ErrorOf(*download));
+    ASSERT_GT(download->GetSize(), 2u);
+    EXPECT_LT(download->GetSize(), size_t(1) << 20);
+    EXPECT_EQ(0x1F, download->GetData()[0]);
+    EXPECT_EQ(0x8B, download->GetData()[1]);
+}
+
 TEST(WWWProxy, MasksTheProxyPassword)
 {
     const char* const cases[][2] = {

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Runtime/ExportGenerated/BindingsTestEnvironment.h"
+#include "Tests/Support/Engine/LogCapture.h"
 
 namespace
 {
@@ -112,4 +113,18 @@ TEST_F(GameObjectBindings, RemovedAnimationCallsOnlyReportAnError)
     CallScript("GameObjectScripts", "Unsupported");
     EXPECT_NE(-2, log.Find("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();").line);
     EXPECT_NE(-2, log.Find("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();").line);
+}
+
+TEST_F(GameObjectBindings, EngineCallsFromAnotherThreadRaiseAndChangeNothing)
+{
+    LogCapture log;
+    ExpectChecks(CallScriptString("GameObjectScripts", "OffMainThread"),
+                 { { "refused", "9000" },
+                   { "first", "GameObject.Internal_CreateGameObject can only be called from the main thread. "
+                              "Constructors and field initializers run on the loading thread when a level loads: move such code to Awake or Start." },
+                   { "math", "9" }, { "gui color off the main thread", "RGBA(0.000, 0.000, 0.000, 0.000)" }, { "objects", "0" },
+                   { "position", "(1.0, 2.0, 3.0)" }, { "field of view", "50" }, { "no light", "True" }, { "alive", "True" },
+                   { "main thread still works", "Main" } });
+    EXPECT_EQ(1, log.Count("OffMainThread: the log works on a thread"));
+    EXPECT_EQ(1, log.Count("GUI.INTERNAL_get_color can only be called from the main thread."));
 }

@@ -41,11 +41,11 @@ class GenerateBindingTableTests(unittest.TestCase):
                             "class NerinEngine.SocialPlatforms.GameCenter.GcLeaderboard\nDispose # trailing comment\n")
         self.assertEqual(0, code)
         cases = [
-            '("NerinEngine.Transform::INTERNAL_get_position", Transform_CUSTOM_INTERNAL_get_position, true)',
-            '("NerinEngine.Camera::get_fieldOfView", Camera_Get_Custom_PropFieldOfView, false)',
-            '("NerinEngine.Camera::set_fieldOfView", Camera_Set_Custom_PropFieldOfView, false)',
-            '("NerinEngine.WWW::.ctor", WWW_CUSTOM_WWW, false)',
-            '("NerinEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose", GcLeaderboard_CUSTOM_Dispose, false)',
+            '("NerinEngine.Transform::INTERNAL_get_position", Transform_CUSTOM_INTERNAL_get_position, true, false)',
+            '("NerinEngine.Camera::get_fieldOfView", Camera_Get_Custom_PropFieldOfView, false, false)',
+            '("NerinEngine.Camera::set_fieldOfView", Camera_Set_Custom_PropFieldOfView, false, false)',
+            '("NerinEngine.WWW::.ctor", WWW_CUSTOM_WWW, false, false)',
+            '("NerinEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose", GcLeaderboard_CUSTOM_Dispose, false, false)',
         ]
         positions = [text.find(c) for c in cases]
         self.assertNotIn(-1, positions, text)
@@ -53,11 +53,28 @@ class GenerateBindingTableTests(unittest.TestCase):
         self.assertIn("#define NERIN_BINDING_ENTRIES_Sample(X)", text)
         self.assertIn("kSampleBindingCount = 5", text)
 
+    # Members are main-thread calls unless they or their class say "anythread", in either order with "raw".
+    def test_any_thread_members_are_marked(self):
+        code, text, _ = run("file Sample\n"
+                            "class NerinEngine.Mathf anythread\nSin raw\nPow\n"
+                            "class NerinEngine.Application\nget_dataPath anythread\nQuit\nget_isPlaying raw anythread\n"
+                            "get_platform anythread raw\n")
+        self.assertEqual(0, code)
+        for entry in ('("NerinEngine.Mathf::Sin", Mathf_CUSTOM_Sin, true, true)',
+                      '("NerinEngine.Mathf::Pow", Mathf_CUSTOM_Pow, false, true)',
+                      '("NerinEngine.Application::get_dataPath", Application_Get_Custom_PropDataPath, false, true)',
+                      '("NerinEngine.Application::Quit", Application_CUSTOM_Quit, false, false)',
+                      '("NerinEngine.Application::get_isPlaying", Application_Get_Custom_PropIsPlaying, true, true)',
+                      '("NerinEngine.Application::get_platform", Application_Get_Custom_PropPlatform, true, true)'):
+            self.assertIn(entry, text)
+
     def test_bad_manifests_are_refused(self):
         for manifest in ("file Sample\nclass NerinEngine.A\nm\nm\n",   # a name listed twice
                          "file Sample\nmember_before_class\n",
                          "class NerinEngine.A\nm\n",                    # no file line
-                         "file Sample\nclass NerinEngine.A\nm fast\n"):  # unknown flag
+                         "file Sample\nclass NerinEngine.A\nm fast\n",  # unknown flag
+                         "file Sample\nclass NerinEngine.A\nm raw raw\n",
+                         "file Sample\nclass NerinEngine.A raw\nm\n"):
             code, text, error = run(manifest)
             self.assertNotEqual(0, code, manifest)
             self.assertEqual("", text, manifest)

@@ -274,7 +274,8 @@ TEST(MeshStorage, OlderClassVersionsThroughTypeTrees)
     const uint16_t strip[4] = {0, 1, 2, 3};
     source->SetIndices(strip, 4, 0, kPrimitiveTriangleStripDeprecated);
     std::vector<uint8_t> bytes = WriteObjectBytes(*source);
-    // The stored vertex range is cleared: versions from 5 on keep it as stored.
+    // The stored vertex range is cleared: versions from 5 on do not recompute it, and the empty range is
+    // then filled from the indices as any range left unset.
     ASSERT_EQ(4u, GetU32(bytes, 28));
     PutU32(bytes, 28, 0);
 
@@ -284,8 +285,8 @@ TEST(MeshStorage, OlderClassVersionsThroughTypeTrees)
         int topology;
         uint32_t vertexCount;
     } cases[] = {
-        {8, kPrimitiveTriangleStripDeprecated, 0},
-        {7, kPrimitiveTriangles, 0},
+        {8, kPrimitiveTriangleStripDeprecated, 4},
+        {7, kPrimitiveTriangles, 4},
     };
     for (const auto& c : cases)
     {
@@ -337,6 +338,8 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
         const char* reason;
     } cases[] = {
         {"submesh past the index buffer", 16, 6, 1000, "does not lie inside the index buffer"},
+        {"unknown topology", 20, 0, 0x7F, "submesh 0 has the unknown topology 127"},
+        {"negative topology", 20, 0, 0xFFFFFFFF, "submesh 0 has the unknown topology -1"},
         {"odd first byte", 12, 0, 1, "does not lie inside the index buffer"},
         {"index not below the vertex count", 248, 0x00030001, 0x00090001, "is not below the vertex count"},
         {"blend shape past its vertices", 68, 0, 50, "blend shape 0 does not lie inside"},
@@ -412,6 +415,54 @@ TEST(MeshStorage, DamagedMeshesFailWithAnErrorNamingTheMesh)
     EXPECT_EQ(0, mesh->GetVertexCount());
 }
 
+TEST(MeshStorage, SubmeshVertexRangesThatMissTheirIndicesAreRepairedWithAnErrorNamingTheMesh)
+{
+    const std::vector<uint8_t> good = StoredBytes("current 0 le");
+    // The fixed mesh's submesh: six indices over vertices 0 to 3 (first vertex at 24, count at 28).
+    ASSERT_EQ(0u, GetU32(good, 24));
+    ASSERT_EQ(4u, GetU32(good, 28));
+    const struct
+    {
+        uint32_t firstVertex, vertexCount;
+        const char* named;
+    } cases[] = {
+        {0x7FFFFFFF, 4, "submesh 0 names 4 vertices from vertex 2147483647 of 4"},
+        {0, 0x7FFFFFFF, "submesh 0 names 2147483647 vertices from vertex 0 of 4"},
+        {0xFFFFFFFF, 2, "submesh 0 names 2 vertices from vertex 4294967295 of 4"},
+        {1, 3, "submesh 0 names 3 vertices from vertex 1 of 4"},
+        // An empty range (older files leave it so) is filled quietly; one that holds the indices stays.
+        {0, 0, nullptr},
+        {0, 4, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.firstVertex) + " + " + std::to_string(c.vertexCount));
+        std::vector<uint8_t> bytes = good;
+        PutU32(bytes, 24, c.firstVertex);
+        PutU32(bytes, 28, c.vertexCount);
+        MeshScope scope;
+        Mesh* mesh = scope.Make();
+        mesh->SetName("Tri");
+        LogCapture log;
+        ReadAllObjectBytes(*mesh, bytes, false);
+        if (c.named)
+        {
+            EXPECT_EQ(1, log.Count(std::string("Mesh 'Tri' has damaged submesh ranges: ") + c.named +
+                                   "; the ranges of their indices are used"))
+                << (log.Messages().empty() ? "" : log.Messages()[0]);
+        }
+        else
+        {
+            EXPECT_TRUE(log.Messages().empty());
+        }
+        // The mesh keeps its data and draws its indices.
+        EXPECT_EQ(4, mesh->GetVertexCount());
+        EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 2, 1, 3}), FromBytes<uint16_t>(mesh->GetIndexBuffer()));
+        EXPECT_EQ(0u, mesh->GetSubMeshFast(0).firstVertex);
+        EXPECT_EQ(4u, mesh->GetSubMeshFast(0).vertexCount);
+    }
+}
+
 TEST(MeshStorage, ClassVersionsOneToFiveReadFromIndependentlyWrittenBytes)
 {
     for (int version : {1, 2, 4, 5})
@@ -453,9 +504,10 @@ TEST(MeshStorage, ClassVersionsOneToFiveReadFromIndependentlyWrittenBytes)
                 mesh->GetIndices(triangles, 0);
                 EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), std::vector<uint32_t>(triangles.begin(), triangles.end()));
             }
-            // Up to version 4 the vertex range and bounds of a submesh are worked out, from 5 on kept as stored.
+            // Up to version 4 the vertex range and bounds of a submesh are worked out, from 5 on kept as stored
+            // (an empty vertex range, as here, is filled from the indices all the same).
             const SubMesh& first = mesh->GetSubMeshFast(version == 1 ? 1 : 0);
-            EXPECT_EQ(version <= 4 ? 4u : 0u, first.vertexCount);
+            EXPECT_EQ(4u, first.vertexCount);
             EXPECT_EQ(version <= 4 ? Vector3f(0.5F, 0.5F, 0.25F) : Vector3f(0, 0, 0), first.localAABB.GetCenter());
             EXPECT_EQ(Vector3f(0.5F, 0.5F, 0.25F), mesh->GetBounds().GetCenter());
         }

@@ -26,10 +26,11 @@ ParticleSystem* NewSystem()
     return static_cast<ParticleSystem*>(Object::Produce(ClassID(ParticleSystem), 0, kMemBaseObject, kObjectCreateDefault));
 }
 
-std::vector<uint8_t> PythonSystemBytes(bool big)
+std::vector<uint8_t> PythonSystemBytes(bool big, const std::string& option = std::string())
 {
     PythonScriptRun run;
-    EXPECT_TRUE(run.Run(std::string(NERIN_PARTICLE_TEST_SCRIPTS) + "/make_particle_system.py", run.Argument("system.bin") + (big ? " '>'" : " '<'")));
+    EXPECT_TRUE(run.Run(std::string(NERIN_PARTICLE_TEST_SCRIPTS) + "/make_particle_system.py",
+                        run.Argument("system.bin") + (big ? " '>'" : " '<'") + (option.empty() ? "" : " " + option)));
     return run.ReadBytes("system.bin");
 }
 
@@ -319,6 +320,34 @@ TEST(ParticleSystemLayout, ConsistencyChecksClampAfterTransfer)
     EXPECT_EQ(read->GetCollisionModule().bounce, 2.0F);
     EXPECT_EQ(read->GetCollisionModule().energyLossOnCollision, 1.0F);
     EXPECT_EQ(read->GetCollisionModule().particleRadius, 0.01F);
+    DestroySingleObject(read);
+}
+
+// NaN values stored in the settings and modules (a start delay, a start speed, a curve's key, a velocity,
+// a bounce) are read as 0, within the modules' bounds, and the system names them once it wakes.
+TEST(ParticleSystemLayout, StoredNaNValuesAreReadAsZeroWithAnErrorNamingTheSystem)
+{
+    ParticleSystem* read = NewSystem();
+    LogCapture log;
+    ASSERT_TRUE(ReadAllObjectBytes(*read, PythonSystemBytes(false, "nans"), false));
+    EXPECT_TRUE(log.Messages().empty()) << "the read itself logs nothing: it may run on the loading thread";
+    read->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_NE(std::string::npos, log.Messages()[0].find("NaN values in its settings (the first is InitialModule.startSpeed.scalar); they "
+                                                          "are read as 0"))
+        << log.Messages()[0];
+    EXPECT_EQ(0.0F, read->GetStartDelay());
+    EXPECT_EQ(0.0F, read->GetStartSpeed());
+    EXPECT_EQ(0.0F, read->GetInitialModule().GetSizeCurve().animationCurves.maxCurve.GetKey(0).value);
+    EXPECT_EQ(0.0F, read->GetVelocityModule().x.scalar);
+    EXPECT_EQ(0.0F, read->GetCollisionModule().bounce);
+    // What was not NaN is as stored.
+    EXPECT_EQ(7.5F, read->GetLengthInSec());
+    EXPECT_EQ(2.0F, read->GetVelocityModule().y.scalar);
+    // Nothing is left for a later wake to report.
+    log.Clear();
+    read->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(log.Messages().empty());
     DestroySingleObject(read);
 }
 

@@ -155,6 +155,31 @@ TEST_F(DetailTest, APerPatchResolutionOfZeroOrLessLogsAndChangesNothing)
     EXPECT_FALSE(details.IsPatchEmpty(0, 0));
 }
 
+TEST_F(DetailTest, AMapLargerThanTheLargestIsRefusedAndChangesNothing)
+{
+    DetailDatabase& details = Details(64, 16);
+    std::vector<int> ones = Filled(4, 1);
+    details.SetLayer(0, 0, 2, 2, 0, ones.data());
+    // (resolution, per patch): 8 GB of patches, 10000 x 1000 samples, one over the side, and 4096 itself.
+    const struct
+    {
+        int resolution, perPatch;
+        bool refused;
+    } cases[] = {{1 << 20, 8, true}, {INT32_MAX, 1000, true}, {4104, 8, true}, {100000, 3, true}, {4096, 8, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.resolution) + " / " + std::to_string(c.perPatch));
+        EXPECT_EQ(!c.refused, details.SetDetailResolution(c.resolution, c.perPatch));
+        if (c.refused)
+        {
+            EXPECT_EQ(details.GetPatchCount(), 4);
+            EXPECT_EQ(details.GetPatchSamples(), 16);
+            EXPECT_FALSE(details.IsPatchEmpty(0, 0));
+        }
+    }
+    EXPECT_EQ(details.GetResolution(), 4096);
+}
+
 TEST_F(DetailTest, ZeroResolutionAndBadLayersLogAndChangeNothing)
 {
     DetailDatabase& empty = Make<TerrainData>().GetDetailDatabase();

@@ -85,6 +85,24 @@ TEST_F(HeightmapTest, ResolutionTable)
     EXPECT_EQ(heightmap.GetMinMaxPatchHeights(), std::vector<float>(2730, 0.0F));
 }
 
+TEST_F(HeightmapTest, AResolutionAboveTheLargestIsRefusedAndChangesNothing)
+{
+    // Sizes past an int are bounded, not wrapped.
+    EXPECT_EQ(Heightmap::GetAdjustedSize(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(Heightmap::GetAdjustedSize(100000), 131073);
+    Heightmap& heightmap = Grid(65);
+    const float one = 1.0F;
+    heightmap.SetHeights(1, 1, 1, 1, &one, false);
+    for (int requested : {100000, 4369, INT32_MAX})
+    {
+        EXPECT_FALSE(heightmap.SetResolution(requested)) << requested;
+        EXPECT_EQ(heightmap.GetResolution(), 65);
+        EXPECT_EQ(heightmap.GetRawHeight(1, 1), 32766);
+    }
+    EXPECT_TRUE(heightmap.SetResolution(4368));
+    EXPECT_EQ(heightmap.GetResolution(), Heightmap::kMaxResolution);
+}
+
 TEST_F(HeightmapTest, SetHeightsRoundsAndClampsAndGetHeightsReadsTheBlockBack)
 {
     Heightmap& heightmap = Grid(0);

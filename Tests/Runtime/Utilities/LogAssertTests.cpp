@@ -188,6 +188,84 @@ TEST_F(LogHooksTest, AnEntryRepeatedPastTheBoundIsSummedUpInOneLine)
     EXPECT_EQ(seen.entryTexts[0].rfind("Same", 0), 0u);
 }
 
+TEST_F(LogHooksTest, EntriesFromOnePlacePastTheBoundAreSummedUpTogether)
+{
+    const int repeats = kMaxRepeatedLogEntries + 150;
+    const struct
+    {
+        const char* what;
+        // Logs entry i of the case.
+        void (*log)(int i);
+        int written;
+        const char* summary;
+    } cases[] = {
+        {"a numbered exception from one stack",
+         [](int i) {
+             const std::string text = "Exception: frame " + std::to_string(i);
+             DebugStringToFilePostprocessedStacktrace(text.c_str(), "Boss.Update ()", "Boss.Update () [0x0001a]", 0, "Debug.cpp", 20,
+                                                      kScriptingException | kScriptingError | kLog);
+         },
+         kMaxRepeatedLogEntries,
+         "Entries like \"Exception: frame 100\" from the same place (Filename: Debug.cpp Line: 20) were logged 150 more times"},
+        {"one stack, errors without numbers",
+         [](int i) {
+             const std::string text = "Missing " + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26));
+             DebugStringToFilePostprocessedStacktrace(text.c_str(), "Boss.Update ()", "Boss.Update () [0x0001a]", 0, "Debug.cpp", 20,
+                                                      kScriptingError);
+         },
+         kMaxRepeatedLogEntries, "from the same place (Filename: Debug.cpp Line: 20) were logged 150 more times"},
+        // A game's own log lines from one place, numbered: each is a whole entry of its own.
+        {"numbered log lines from one stack",
+         [](int i) {
+             const std::string text = "Smoke: frame " + std::to_string(i);
+             DebugStringToFilePostprocessedStacktrace(text.c_str(), "Smoke.Update ()", "Smoke.Update () [0x0001a]", 0, "Debug.cpp", 20,
+                                                      kScriptingLog);
+         },
+         kMaxRepeatedLogEntries + 100, nullptr},
+        {"numbers masked, no stack",
+         [](int i) { DebugStringToFile(("Tile " + std::to_string(i) + " at 0x" + std::to_string(1000 + i) + " took 1." + std::to_string(i) + " ms").c_str(),
+                                       0, "Tiles.cpp", 5, kAssetImportWarning); },
+         kMaxRepeatedLogEntries,
+         "Entries like \"Tile 100 at 0x1100 took 1.100 ms\" from the same place (Filename: Tiles.cpp Line: 5) were logged 150 more times"},
+        // Two stacks, and texts without numbers: neither place is full.
+        {"two places",
+         [](int i) {
+             const std::string text = "Step " + std::string(1, char('a' + i % 26)) + std::string(1, char('a' + i / 26));
+             DebugStringToFilePostprocessedStacktrace(text.c_str(), "", i % 2 ? "A.Update ()" : "B.Update ()", 0, "Debug.cpp", 20, kError);
+         },
+         kMaxRepeatedLogEntries + 100, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FlushRepeatedLogEntries();
+        seen.entryTexts.clear();
+        seen.callbackMessages.clear();
+        const int count = c.summary ? repeats : kMaxRepeatedLogEntries + 100;
+        for (int i = 0; i < count; ++i)
+            c.log(i);
+        FlushRepeatedLogEntries();
+        std::vector<std::string> summaries;
+        int written = 0;
+        for (const std::string& text : seen.entryTexts)
+        {
+            if (text.find("left out of the log") != std::string::npos)
+                summaries.push_back(text);
+            else
+                ++written;
+        }
+        EXPECT_EQ(c.written, written);
+        EXPECT_EQ(size_t(count), seen.callbackMessages.size());
+        if (c.summary == nullptr)
+        {
+            EXPECT_TRUE(summaries.empty());
+            continue;
+        }
+        ASSERT_EQ(summaries.size(), 1u);
+        EXPECT_NE(summaries[0].find(c.summary), std::string::npos) << summaries[0];
+    }
+}
+
 namespace
 {
     void FillStacks(const char*, std::string& stripped, std::string& stack, int, std::string& file, int* line, int, int)

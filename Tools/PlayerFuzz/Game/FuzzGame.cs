@@ -267,3 +267,74 @@ public class FuzzGame : RiduRerereviz
         stream.Serialize(ref text);
     }
 }
+
+// The behaviour of the stored cases' seeds: plays a few frames of the first level, loads the second when
+// there is one (kept across the load), plays a few more, reading back a few things a game reads
+// (particles, the ground, the objects it finds) in each, and quits by itself, in a window too.
+public class FuzzWorld : RiduRerereviz
+{
+    public int frames = 12;
+    int m_Played;
+
+    void Start()
+    {
+        DontDestroyOnLoad(gameObject);
+    }
+
+    static void Log(string text)
+    {
+        Debug.Log("FuzzWorld: " + text);
+    }
+
+    static void Safely(string what, Action read)
+    {
+        try
+        {
+            read();
+        }
+        catch (Exception e)
+        {
+            Log(what + ": exception " + e.GetType().Name + ": " + e.Message);
+        }
+    }
+
+    void Touch()
+    {
+        Safely("particles", () => {
+            foreach (ParticleSystem system in (ParticleSystem[])FindObjectsOfType(typeof(ParticleSystem)))
+            {
+                ParticleSystem.Particle[] particles = new ParticleSystem.Particle[Math.Min(system.particleCount, 64)];
+                Log("particles " + system.GetParticles(particles));
+            }
+        });
+        Safely("ground", () => {
+            RaycastHit hit;
+            Log("ground " + Physics.Raycast(new Vector3(0, 50, 0), Vector3.down, out hit, 100));
+        });
+        Safely("terrain", () => {
+            foreach (Terrain terrain in (Terrain[])FindObjectsOfType(typeof(Terrain)))
+                Log("terrain height " + terrain.SampleHeight(Vector3.zero));
+        });
+        Safely("objects", () => Log("game objects " + FindObjectsOfType(typeof(GameObject)).Length));
+        Safely("meshes", () => {
+            foreach (MeshFilter filter in (MeshFilter[])FindObjectsOfType(typeof(MeshFilter)))
+                if (filter.sharedMesh != null)
+                    Log("mesh " + filter.sharedMesh.name + " " + filter.sharedMesh.vertexCount + " " + filter.sharedMesh.bounds.size);
+        });
+    }
+
+    void Update()
+    {
+        ++m_Played;
+        if (m_Played == 3 || m_Played == frames / 2 + 3)
+            Touch();
+        if (m_Played == frames / 2 && Application.levelCount > 1)
+            Safely("level", () => Application.LoadLevel(1));
+        if (m_Played >= Math.Min(frames, 600) || Time.realtimeSinceStartup > 30)
+        {
+            Log("quit after " + m_Played + " frames");
+            Application.Quit();
+            enabled = false;
+        }
+    }
+}

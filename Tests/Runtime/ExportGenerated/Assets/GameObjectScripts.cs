@@ -169,4 +169,58 @@ public static class GameObjectScripts
         go.StopAnimation();
         Object.DestroyImmediate(go);
     }
+
+    // 1 when the call raised the engine's main-thread refusal; `first` keeps the first message.
+    static int RefusedOffMainThread(System.Action action, ref string first)
+    {
+        try { action(); return 0; }
+        catch (NerinException e)
+        {
+            if (first == null)
+                first = e.Message;
+            return e.Message.Contains("can only be called from the main thread") ? 1 : 0;
+        }
+    }
+
+    // A thread making, moving, finding and destroying game objects 1,000 times while the main thread waits:
+    // every call raises, and the engine's objects are as they were. Pure math and the log work there.
+    public static string OffMainThread()
+    {
+        GameObject shared = new GameObject("Shared");
+        shared.transform.position = new Vector3(1, 2, 3);
+        Camera camera = shared.AddComponent<Camera>();
+        camera.fieldOfView = 50;
+        int objectsBefore = Object.FindObjectsOfType(typeof(GameObject)).Length;
+        const int rounds = 1000;
+        int refused = 0;
+        string first = null;
+        float math = 0;
+        Color guiColor = Color.white;
+        System.Threading.Thread thread = new System.Threading.Thread(() =>
+        {
+            for (int i = 0; i < rounds; ++i)
+            {
+                refused += RefusedOffMainThread(() => new GameObject("From a thread"), ref first);
+                refused += RefusedOffMainThread(() => { shared.transform.position = Vector3.zero; }, ref first);
+                refused += RefusedOffMainThread(() => { Vector3 p = shared.transform.position; }, ref first);
+                refused += RefusedOffMainThread(() => { shared.transform.localPosition = Vector3.one; }, ref first);
+                refused += RefusedOffMainThread(() => { float f = camera.fieldOfView; }, ref first);
+                refused += RefusedOffMainThread(() => GameObject.Find("Shared"), ref first);
+                refused += RefusedOffMainThread(() => shared.AddComponent<Light>(), ref first);
+                refused += RefusedOffMainThread(() => Object.Destroy(shared), ref first);
+                refused += RefusedOffMainThread(() => Object.DestroyImmediate(shared), ref first);
+            }
+            math = Mathf.Sqrt(16) + Vector3.Distance(Vector3.zero, new Vector3(3, 4, 0)) + Quaternion.AngleAxis(90, Vector3.up).y * 0;
+            // A leaf call that may not raise does nothing off the main thread.
+            guiColor = GUI.color;
+            Debug.Log("OffMainThread: the log works on a thread");
+        });
+        thread.Start();
+        thread.Join();
+        return new Checks().Add("refused", refused).Add("first", first.Replace("\n", " ")).Add("math", math).Add("gui color off the main thread", guiColor)
+            .Add("objects", Object.FindObjectsOfType(typeof(GameObject)).Length - objectsBefore)
+            .Add("position", shared.transform.position).Add("field of view", camera.fieldOfView)
+            .Add("no light", shared.GetComponent<Light>() == null).Add("alive", shared != null)
+            .Add("main thread still works", new GameObject("Main").name).ToString();
+    }
 }
