@@ -9,8 +9,9 @@
 #include "Tests/Support/WrittenLevel/WrittenLevel.h"
 #include "Tools/SerializedFileWriter/Physics/ClothDescription.h"
 
-// A flag hanging from three poles, each attachment with other flags, and a balloon with only its
-// defaults: the reader gives back every value the lines set and the defaults where they set none.
+// A flag hanging from three poles, each attachment with other flags, refined by set lines, and a balloon
+// with only its defaults: the reader gives back every value the lines set and the defaults where they set
+// none.
 TEST(ClothWriting, WrittenClothsReadBackWithTheirTearingPressureAccelerationsAndAttachments)
 {
     TestFolder folder("cloth-writing");
@@ -20,6 +21,7 @@ TEST(ClothWriting, WrittenClothsReadBackWithTheirTearingPressureAccelerationsAnd
                              "gameobject Flag\n  meshfilter plane\n"
                              "  interactivecloth attach Left tearable attach Middle twoway tearable attach Right twoway density 2 "
                              "tearfactor 1.5 attachmenttearfactor 2.25 pressure 0.75 acceleration 1 -2 3.5 randomacceleration 0.5 0 0.25\n"
+                             "  set m_CollisionResponse 0.5\n  set m_UseGravity 0\n"
                              "gameobject Balloon\n  meshfilter sphere\n  interactivecloth\n";
     std::vector<WrittenObject> written;
     std::string error;
@@ -35,6 +37,9 @@ TEST(ClothWriting, WrittenClothsReadBackWithTheirTearingPressureAccelerationsAnd
     EXPECT_FLOAT_EQ(flag->GetPressure(), 0.75F);
     EXPECT_EQ(flag->GetExternalAcceleration(), Vector3f(1.0F, -2.0F, 3.5F));
     EXPECT_EQ(flag->GetRandomAcceleration(), Vector3f(0.5F, 0.0F, 0.25F));
+    // The set lines below the cloth's line reach its other stored fields.
+    EXPECT_FLOAT_EQ(flag->GetCollisionResponse(), 0.5F);
+    EXPECT_FALSE(flag->GetUseGravity());
     const struct
     {
         const char* holder;
@@ -55,6 +60,7 @@ TEST(ClothWriting, WrittenClothsReadBackWithTheirTearingPressureAccelerationsAnd
     EXPECT_EQ(balloon->GetExternalAcceleration(), Vector3f(0.0F, 0.0F, 0.0F));
     EXPECT_EQ(balloon->GetRandomAcceleration(), Vector3f(0.0F, 0.0F, 0.0F));
     EXPECT_TRUE(balloon->m_AttachedColliders.empty());
+    EXPECT_TRUE(balloon->GetUseGravity());
 }
 
 TEST(ClothWriting, ClothSettingsThatCannotBeWrittenAreRefusedWithTheirLine)
