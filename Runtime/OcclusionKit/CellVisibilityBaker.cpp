@@ -140,15 +140,17 @@ bool IsAlwaysHidden(const Condition& condition)
 // the smallest: dropping a term only ever keeps a target seen.
 void Prune(Condition& condition)
 {
+    if (condition.size() <= 1)
+        return;
     std::sort(condition.begin(), condition.end(), [](const Term& a, const Term& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     Condition kept;
-    for (const Term& term : condition)
+    for (Term& term : condition)
     {
         bool implied = false;
         for (const Term& smaller : kept)
             implied = implied || std::includes(term.begin(), term.end(), smaller.begin(), smaller.end());
         if (!implied)
-            kept.push_back(term);
+            kept.push_back(std::move(term));
         if (kept.size() == kMaxTerms)
             break;
     }
