@@ -121,6 +121,18 @@ public static class TestEngine
 {
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void SetEnabled(NerinEngine.Object behaviour, bool enabled);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void DestroyImmediate(NerinEngine.Object behaviour);
+}
+
+// A second singleton, as games write one: it removes itself when it wakes.
+public class DestroyInAwake : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); TestEngine.DestroyImmediate(this); }
+    void OnEnable() { Trace.Add("OnEnable"); }
+    void Start() { Trace.Add("Start"); }
+    void Update() { Trace.Add("Update"); }
+    void OnDestroy() { Trace.Add("OnDestroy"); }
 }
 
 public class DisableInAwake : RiduRerereviz
