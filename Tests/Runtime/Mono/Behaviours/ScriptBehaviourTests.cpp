@@ -173,23 +173,28 @@ TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
     }
 }
 
-// A behaviour that destroys itself in its Awake is gone once Awake returns: nothing of it is touched after,
-// and it gets no OnEnable, Start or Update; its game object stays.
+// A behaviour that destroys itself in its Awake (and one that throws after that) is gone once Awake
+// returns: nothing of it is touched after, and it gets no OnEnable, Start or Update; its game object stays.
 TEST(ScriptBehaviourLifeCycle, ABehaviourDestroyedInItsAwakeGetsNothingMore)
 {
-    Take();
-    LogCapture log;
-    Nerin::GameObject* go = CreateGameObjectWithHideFlags("Scripted", true, 0, nullptr);
-    const int goID = go->GetInstanceID();
-    AddScript(*go, "DestroyInAwake");  // the behaviour it answers is gone
-    EXPECT_EQ("Awake,OnDestroy", Take());
-    Frame();
-    Frame();
-    EXPECT_EQ("", Take());
-    ASSERT_EQ(go, Object::IDToPointerNoThreadCheck(goID));
-    EXPECT_EQ(nullptr, go->QueryComponent<RiduRerereviz>());
-    DestroyObjectHighLevel(go, true);
-    Calls().ClearAll();
+    for (const char* script : {"DestroyInAwake", "DestroyAndThrowInAwake"})
+    {
+        SCOPED_TRACE(script);
+        Take();
+        LogCapture log;
+        Nerin::GameObject* go = CreateGameObjectWithHideFlags("Scripted", true, 0, nullptr);
+        const int goID = go->GetInstanceID();
+        AddScript(*go, script);  // the behaviour it answers is gone
+        EXPECT_EQ("Awake,OnDestroy", Take());
+        EXPECT_EQ(std::string(script) == "DestroyAndThrowInAwake" ? 1 : 0, log.Count("InvalidOperationException: gone"));
+        Frame();
+        Frame();
+        EXPECT_EQ("", Take());
+        ASSERT_EQ(go, Object::IDToPointerNoThreadCheck(goID));
+        EXPECT_EQ(nullptr, go->QueryComponent<RiduRerereviz>());
+        DestroyObjectHighLevel(go, true);
+        Calls().ClearAll();
+    }
 }
 
 TEST(ScriptBehaviourCoroutines, EveryYieldResumesInItsPass)

@@ -129,10 +129,16 @@ public static class TestEngine
 public class DestroyInAwake : RiduRerereviz
 {
     void Awake() { Trace.Add("Awake"); TestEngine.DestroyImmediate(this); }
-    void OnEnable() { Trace.Add("OnEnable"); }
-    void Start() { Trace.Add("Start"); }
-    void Update() { Trace.Add("Update"); }
-    void OnDestroy() { Trace.Add("OnDestroy"); }
+    protected void OnEnable() { Trace.Add("OnEnable"); }
+    protected void Start() { Trace.Add("Start"); }
+    protected void Update() { Trace.Add("Update"); }
+    protected void OnDestroy() { Trace.Add("OnDestroy"); }
+}
+
+// One that removes itself and then fails.
+public class DestroyAndThrowInAwake : DestroyInAwake
+{
+    void Awake() { Trace.Add("Awake"); TestEngine.DestroyImmediate(this); throw new System.InvalidOperationException("gone"); }
 }
 
 public class DisableInAwake : RiduRerereviz
