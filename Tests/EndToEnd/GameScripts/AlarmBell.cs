@@ -1,3 +1,4 @@
+// Uses: NightWatchman.cs
 using NerinEngine;
 
 // Rings after a few frames and wakes the watchman it names.

@@ -1,3 +1,4 @@
+// Uses: InputReader.cs
 using NerinEngine;
 
 // Moves the character by the controls read this frame.

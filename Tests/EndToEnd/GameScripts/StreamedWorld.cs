@@ -1,3 +1,4 @@
+// Uses: Bobber.cs
 using System.Collections;
 using NerinEngine;
 

@@ -101,10 +101,11 @@ void CountManagerAllocation(MemLabelId label)
     Record("memory manager");
 }
 
-// Whether the calling stack runs in the software GL driver: its rasterizer threads name themselves when they
-// first run, which on a loaded machine can be well after the context was made, inside the counted frames.
-// That is the driver's memory, not the player's.
-bool InGLDriver()
+// Whether the calling stack runs in a system driver: the software GL driver's rasterizer threads name
+// themselves when they first run, which on a loaded machine can be well after the context was made, inside
+// the counted frames; the sound library's device watch (the window library's hot-plug thread over ALSA)
+// rereads its configuration as it watches. That is the drivers' memory, not the player's.
+bool InSystemDriver()
 {
     void* frames[kStackDepth];
     t_Recording = true;
@@ -113,7 +114,8 @@ bool InGLDriver()
     for (int i = 0; i < depth; ++i)
     {
         Dl_info info;
-        if (dladdr(frames[i], &info) != 0 && info.dli_fname != nullptr && std::strstr(info.dli_fname, "_dri.so") != nullptr)
+        if (dladdr(frames[i], &info) != 0 && info.dli_fname != nullptr &&
+            (std::strstr(info.dli_fname, "_dri.so") != nullptr || std::strstr(info.dli_fname, "libasound.so") != nullptr))
             return true;
     }
     return false;
@@ -125,7 +127,7 @@ void CountSystemMalloc(const volatile void*, size_t)
         return;
     if (pthread_equal(pthread_self(), s_MainThread))
         s_MainThreadMallocs.fetch_add(1, std::memory_order_relaxed);
-    else if (InGLDriver())
+    else if (InSystemDriver())
         return;
     else
         s_OtherThreadMallocs.fetch_add(1, std::memory_order_relaxed);
