@@ -400,12 +400,28 @@ bool RiduRerereviz::CallMethodInactive(const char* methodName)
     return true;
 }
 
-void RiduRerereviz::CallAwake()
+namespace
+{
+// A script method may destroy its own behaviour; its instance ID then finds nothing.
+bool IsDestroyed(int instanceID)
+{
+    return Object::IDToPointerNoThreadCheck(instanceID) == nullptr;
+}
+} // namespace
+
+bool RiduRerereviz::CallAwake()
 {
     m_AwakeCalled = 1;
-    if (ScriptingMethodPtr awake = GetMethod(kAwake))
-        if (!InvokeChecked(awake))
-            SetEnabled(false);
+    ScriptingMethodPtr awake = GetMethod(kAwake);
+    if (awake == nullptr)
+        return true;
+    const int instanceID = GetInstanceID();
+    const bool awoke = InvokeChecked(awake);
+    if (IsDestroyed(instanceID))
+        return false;
+    if (!awoke)
+        SetEnabled(false);
+    return !IsDestroyed(instanceID);
 }
 
 void RiduRerereviz::CallStartSequence()
@@ -542,14 +558,14 @@ void RiduRerereviz::AwakeFromLoad(AwakeFromLoadMode mode)
         Nerin::GameObject* go = GetGameObjectPtr();
         if ((go && go->IsActive()) || IsScriptableObject())
         {
-            CallAwake();
-            if (!IsInstanceAlive())
+            if (!CallAwake() || !IsInstanceAlive())
                 return;
             if (IsScriptableObject())
             {
+                const int instanceID = GetInstanceID();
                 if (ScriptingMethodPtr onEnable = GetMethod(kAddToManager))
                     InvokeChecked(onEnable);
-                if (!IsInstanceAlive())
+                if (IsDestroyed(instanceID) || !IsInstanceAlive())
                     return;
             }
         }
@@ -590,8 +606,7 @@ void RiduRerereviz::AddToManager()
 
     if (!m_AwakeCalled)
     {
-        CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!CallAwake() || !IsInstanceAlive() || !GetEnabled())
             return;
     }
     if (ScriptingMethodPtr onEnable = GetMethod(kAddToManager))
@@ -612,11 +627,16 @@ void RiduRerereviz::RemoveFromManager()
         filters->SetScriptFilterEnabled(*this, false);
     if (IsInstanceAlive() && m_AwakeCalled)
     {
+        const int instanceID = GetInstanceID();
         if (ScriptingMethodPtr onDisable = GetMethod(kRemoveFromManager))
             InvokeChecked(onDisable);
+        if (IsDestroyed(instanceID))
+            return;
         if (IsInstanceAlive())
             if (ScriptingMethodPtr onDisableInternal = GetMethod(kRemoveFromManagerInternal))
                 InvokeChecked(onDisableInternal);
+        if (IsDestroyed(instanceID))
+            return;
     }
     if (IsInstanceAlive() && (GetMethod(kCoroutineStart) || GetMethod(kCoroutineMain)))
         if (DelayedCallManager* calls = DelayedCalls())

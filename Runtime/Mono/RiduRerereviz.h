@@ -58,7 +58,9 @@ public:
     void RemoveFromManager() override;
     void Deactivate(DeactivateOperation operation) override;
     void WillDestroyComponent() override;
-    void CallAwake();
+    // Calls Awake (once); false when Awake destroyed the behaviour (DestroyImmediate(this)), after which
+    // none of its members may be touched. An exception in Awake disables it.
+    bool CallAwake();
     static void DelayedStartCall(Object* o, void* userData);
     bool IsAwakeCalled() const { return m_AwakeCalled != 0; }
     bool IsStartCalled() const { return m_StartCalled != 0; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/OcclusionKit/CellVisibilityData.h"
 
@@ -139,15 +140,17 @@ bool IsAlwaysHidden(const Condition& condition)
 // the smallest: dropping a term only ever keeps a target seen.
 void Prune(Condition& condition)
 {
+    if (condition.size() <= 1)
+        return;
     std::sort(condition.begin(), condition.end(), [](const Term& a, const Term& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     Condition kept;
-    for (const Term& term : condition)
+    for (Term& term : condition)
     {
         bool implied = false;
         for (const Term& smaller : kept)
             implied = implied || std::includes(term.begin(), term.end(), smaller.begin(), smaller.end());
         if (!implied)
-            kept.push_back(term);
+            kept.push_back(std::move(term));
         if (kept.size() == kMaxTerms)
             break;
     }
@@ -459,37 +462,67 @@ bool BakeCellVisibility(const CellVisibilityBakeInput& input, std::vector<uint8_
     for (const Box& cell : cellBoxes)
         targets.push_back(cell.Grown(margin));
 
-    Baker baker(occluders, gates, margin);
+    // Cells bake apart, on all the processors: each worker has its own baker (its scratch lists) and writes
+    // its cells' rows and conditions; they are joined in cell order, so the block is the same however many
+    // workers ran.
+    struct CellConditions
+    {
+        std::vector<uint32_t> targets;
+        std::vector<Condition> conditions;
+        uint64_t hiddenPairs = 0;
+    };
     std::vector<uint32_t> visibility(size_t(cellCount) * wordsPerCell, 0u);
+    std::vector<CellConditions> perCell(cellCount);
+    auto bakeCells = [&](uint32_t first, uint32_t step) {
+        Baker baker(occluders, gates, margin);
+        for (uint32_t c = first; c < cellCount; c += step)
+        {
+            const Box cell = cellBoxes[c].Grown(margin);
+            uint32_t* row = visibility.data() + size_t(c) * wordsPerCell;
+            CellConditions& out = perCell[c];
+            // A cell inside an occluder sees through its faces, which are drawn from outside only: it sees all.
+            bool insideOccluder = false;
+            for (const Box& occluder : occluders)
+                insideOccluder = insideOccluder || Inside(cell, occluder);
+            for (uint32_t t = 0; t < targetCount; ++t)
+            {
+                Condition condition = insideOccluder || Touch(cell, targets[t]) ? Condition() : baker.Hidden(cell, targets[t], kMaxHalvings);
+                if (condition.empty())
+                    row[t / 32] |= 1u << (t % 32);
+                else if (IsAlwaysHidden(condition))
+                    ++out.hiddenPairs;
+                else
+                {
+                    out.targets.push_back(t);
+                    out.conditions.push_back(std::move(condition));
+                }
+            }
+        }
+    };
+    const uint32_t workers = std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1u, std::max(cellCount, 1u));
+    {
+        std::vector<std::jthread> threads;
+        for (uint32_t w = 1; w < workers; ++w)
+            threads.emplace_back(bakeCells, w, workers);
+        bakeCells(0, workers);
+    }
+
     std::vector<uint32_t> cellConditionals(1, 0u), conditionalTargets, conditionalTerms(1, 0u), termGates(1, 0u), gateRefs;
     CellVisibilityBakeStats counts;
     counts.cells = cellCount;
-    for (uint32_t c = 0; c < cellCount; ++c)
+    for (const CellConditions& cell : perCell)
     {
-        const Box cell = cellBoxes[c].Grown(margin);
-        uint32_t* row = visibility.data() + size_t(c) * wordsPerCell;
-        // A cell inside an occluder sees through its faces, which are drawn from outside only: it sees all.
-        bool insideOccluder = false;
-        for (const Box& occluder : occluders)
-            insideOccluder = insideOccluder || Inside(cell, occluder);
-        for (uint32_t t = 0; t < targetCount; ++t)
+        counts.hiddenPairs += cell.hiddenPairs;
+        counts.conditionalPairs += cell.targets.size();
+        for (size_t i = 0; i < cell.targets.size(); ++i)
         {
-            const Condition condition = insideOccluder || Touch(cell, targets[t]) ? Condition() : baker.Hidden(cell, targets[t], kMaxHalvings);
-            if (condition.empty())
-                row[t / 32] |= 1u << (t % 32);
-            else if (IsAlwaysHidden(condition))
-                ++counts.hiddenPairs;
-            else
+            conditionalTargets.push_back(cell.targets[i]);
+            for (const Term& term : cell.conditions[i])
             {
-                ++counts.conditionalPairs;
-                conditionalTargets.push_back(t);
-                for (const Term& term : condition)
-                {
-                    gateRefs.insert(gateRefs.end(), term.begin(), term.end());
-                    termGates.push_back(uint32_t(gateRefs.size()));
-                }
-                conditionalTerms.push_back(uint32_t(termGates.size() - 1));
+                gateRefs.insert(gateRefs.end(), term.begin(), term.end());
+                termGates.push_back(uint32_t(gateRefs.size()));
             }
+            conditionalTerms.push_back(uint32_t(termGates.size() - 1));
         }
         cellConditionals.push_back(uint32_t(conditionalTargets.size()));
     }

@@ -17,7 +17,12 @@
 // BVH triangle mesh of scale 1, or a convex hull of the cooked hull's points). Wheel shapes have no child
 // in the compound: the scene steps them (WheelAction.h) at the start of each of its internal steps.
 // Revolute and D6 joints are six-axis spring constraints (each axis locked, limited or free, springs for
-// position drives, motors for velocity drives); distance joints are a one-row constraint of our own.
+// position drives, motors for velocity drives); a D6 joint whose linear motions are locked and angular ones
+// limited is a cone-twist constraint (an elliptical swing cone), a D6's limited linear motions are one
+// radial row of our own (a sphere, not a box), and distance joints are a one-row constraint of our own.
+// Before each internal step the kit turns a limited hinge's frame to its unwrapped angle and applies slerp
+// drives; after it, it projects joints beyond their projection distances and breaks those whose force or
+// torque passed their limits (PhysicsKitJointSteps.cpp).
 // Cloths are soft bodies of the soft-rigid worlds (ClothBody.h); their anchors name shapes and are dropped
 // with the shape.
 //
@@ -25,7 +30,7 @@
 // lock, parameters and Bullet's filter callbacks (BulletPhysicsKit.cpp), scenes (PhysicsKitScenes.cpp), the
 // step and its events (PhysicsKitStep.cpp), actors and their bodies (PhysicsKitBodies.cpp), materials
 // (PhysicsKitMaterials.cpp), shapes (PhysicsKitShapes.cpp), queries (PhysicsKitQueries.cpp), joints
-// (PhysicsKitJoints.cpp), cooked meshes and height fields (PhysicsKitMeshes.cpp), cloth (PhysicsKitCloth.cpp)
+// (PhysicsKitJoints.cpp, PhysicsKitJointSteps.cpp), cooked meshes and height fields (PhysicsKitMeshes.cpp), cloth (PhysicsKitCloth.cpp)
 // and wheels (PhysicsKitWheels.cpp). Internal to the kit.
 
 #include <map>
@@ -259,6 +264,22 @@ struct Joint
     DistanceJointDesc distance;
     D6JointDesc d6;
     std::unique_ptr<btTypedConstraint> constraint;
+    // Beside the main constraint: a D6's spherical linear limit, or the rows that keep a cone's swing or
+    // a limited hinge from passing its limit within a step.
+    std::unique_ptr<btTypedConstraint> limit;
+    // The forces of the last internal step on body A, of the constraint and of the limit.
+    btJointFeedback feedback[2];
+    // The frames in the bodies' centre-of-mass spaces, before any turn the kit gives them.
+    btTransform frameA = btTransform::getIdentity();
+    btTransform frameB = btTransform::getIdentity();
+    bool coneTwist = false;
+    // A limited hinge: its unwrapped angle (radians) and the turn of frame A about the axis that keeps
+    // Bullet's angle near zero.
+    bool unwrapped = false;
+    float angle = 0.0F;
+    float turn = 0.0F;
+    // The force or torque that broke the joint.
+    float breakLoad = 0.0F;
     int state = kJointSimulating;
 
     JointDesc& Desc() { return type == JointType::Revolute ? static_cast<JointDesc&>(revolute) : type == JointType::Distance ? static_cast<JointDesc&>(distance) : d6; }
@@ -550,13 +571,18 @@ public:
     bool UsableJointActors(uint32_t scene, const JointDesc& desc) const;
     static btTransform JointFrame(const JointDesc& desc, int i);
     static btVector3 EulerXYZ(const Quaternionf& rotation);
+    // The angles of a rotation matrix Rx * Ry * Rz.
+    static btVector3 EulerXYZ(const btMatrix3x3& m);
+    // The angle in (-pi, pi].
+    static float WrapAngle(float radians) { return btNormalizeAngle(radians); }
     static void SetAxisRange(btGeneric6DofSpring2Constraint& c, int axis, int motion, float low, float high);
     static void SetSoftness(btGeneric6DofSpring2Constraint& c, int axis, float spring, float damping, float step);
     static void SetDrive(btGeneric6DofSpring2Constraint& c, int axis, const JointDriveDesc& drive, float position, float velocity);
     void ConfigureRevolute(btGeneric6DofSpring2Constraint& c, const RevoluteJointDesc& d, float step);
     void ConfigureD6(btGeneric6DofSpring2Constraint& c, const D6JointDesc& d, float step);
+    static bool IsConeTwist(const D6JointDesc& d);
+    static void ConfigureConeTwist(btConeTwistConstraint& c, const D6JointDesc& d, float step);
     static float InternalStep(const Scene& scene, float seconds);
-    static float BreakingImpulse(const JointDesc& desc, float step);
     void Unbuild(Joint& joint);
     void Build(Joint& joint);
     Joint* JointOf(JointHandle handle) const;
@@ -580,8 +606,16 @@ public:
     void UnbindJointsOf(Scene& scene, uint32_t actor);
     void RebuildJointsOf(const Actor& actor);
     void StepJointSprings(Scene& scene, float seconds);
-    void PrepareJointBreaks(Scene& scene, float seconds);
     void ReportJointBreaks(Scene& scene, float seconds);
+
+    // The joints' work around each internal step (PhysicsKitJointSteps.cpp).
+    static void AfterInternalStep(btDynamicsWorld* world, btScalar seconds);
+    void BeforeJointStep(Scene& scene, float seconds);
+    void AfterJointStep(Scene& scene, float seconds);
+    void UnwrapHinge(Joint& joint, float seconds);
+    void DriveSlerp(Joint& joint, float seconds);
+    void Project(Joint& joint);
+    void TestBreak(Joint& joint);
 
     // Shapes (PhysicsKitShapes.cpp).
     bool IsValidShapeDesc(const ShapeDesc& desc) const override;

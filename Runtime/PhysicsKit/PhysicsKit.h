@@ -375,8 +375,9 @@ struct TriggerPair
     void* otherUserData = nullptr;
     uint32_t events = 0; // TriggerEvents
 };
-// A joint that broke in the step, under `breakForce` (the load of its strongest row). It no longer acts
-// and stays, broken, until released.
+// A joint that broke in the step, under `breakForce`: its force (newtons) when that passed the joint's
+// `maxForce`, else its torque about actor 0's anchor that passed `maxTorque`. It no longer acts and
+// stays, broken, until released.
 struct JointBreak
 {
     JointHandle joint;
@@ -398,8 +399,8 @@ struct SceneEvents
 // Joints tie an actor to another actor or, through a null actor, to the world. Each frame is given in its
 // actor's space (anchor, primary axis, normal; the third direction is axis x normal); the angles and
 // motions are those of actor 0 relative to actor 1. The two actors of a joint never collide with each
-// other. A joint whose load passed its break limits in a step stops acting (state broken) and is among
-// that step's events.
+// other. A joint whose force or torque passed its break limit in an internal step stops acting (state
+// broken) and is among that step's events.
 
 enum class JointType
 {
@@ -436,9 +437,13 @@ enum D6DriveType
     kD6DrivePosition = 1,
     kD6DriveVelocity = 2,
 };
-// D6 flag: the slerp drive drives the orientation (carried by the three angular drives).
+// D6 flag: the slerp drive drives the orientation, one torque about the axis of the turn still to go
+// (spring times its angle, damping times the difference to the target angular velocity, within the force
+// limit), and the twist and swing drives do nothing.
 constexpr uint32_t kD6SlerpDrive = 1;
 
+// A hinge's limit: any angle (beyond half a turn too; the angle is followed through whole turns); a
+// hardness h in (0, 1) makes the stop give way (its impulse h times a hard one's), 0 or 1 is hard.
 struct JointLimitDesc
 {
     float value = 0.0F; // radians
@@ -522,7 +527,12 @@ struct DistanceJointDesc : JointDesc
     uint32_t flags = 0; // DistanceFlags
 };
 // Linear motions along the axis, the normal and the third direction; twist about the axis, swing 1 about
-// the normal, swing 2 about the third direction.
+// the normal, swing 2 about the third direction. The limited linear motions together keep actor 1's anchor
+// within `linearLimit` of actor 0's (a sphere for three). With linear motions locked and the angular ones
+// limited (and no twist or swing drive) the swings share one elliptical cone of the two limits. Projection
+// mode 1 puts the bodies back within the limits when their position strays beyond `projectionDistance` or
+// their turn beyond `projectionAngle` (radians), mode 2 the position only; actor 0's body moves unless it
+// cannot.
 struct D6JointDesc : JointDesc
 {
     D6JointDesc() : JointDesc(JointType::D6) {}
@@ -822,6 +832,7 @@ public:
     virtual void SetRevoluteLimits(JointHandle joint, const JointLimitPairDesc& limits) = 0;
     virtual void SetRevoluteMotor(JointHandle joint, const JointMotorDesc& motor) = 0;
     virtual void SetRevoluteSpring(JointHandle joint, const SpringDesc& spring) = 0;
+    // A limited hinge's angle counts whole turns; an unlimited one's lies in (-pi, pi].
     virtual float GetRevoluteAngle(JointHandle joint) const = 0;
     virtual float GetRevoluteVelocity(JointHandle joint) const = 0;
     // D6 joints: the drives' targets.

@@ -1,5 +1,6 @@
-// Joints: Bullet's six-axis spring constraints for revolute and D6 joints, a constraint of our own for
-// distance joints, their breaking and their springs.
+// Joints: Bullet's six-axis spring constraints for revolute and D6 joints, its cone-twist constraint for
+// D6 joints that only turn within limits, constraints of our own for distance joints and a D6's spherical
+// linear limit, their breaking and their springs.
 
 #include "Runtime/PhysicsKit/BulletPhysicsKit.h"
 
@@ -96,6 +97,203 @@ namespace
         btVector3 m_PivotA;
         btVector3 m_PivotB;
     };
+
+    // A D6 joint's limited linear motions: one row that keeps the offset of B's anchor from A's, within
+    // the limited directions of A's frame, inside a sphere of the limit's radius (a disc or a segment for
+    // two or one limited directions). Short of the radius the row lets the anchors close the gap within
+    // the step and no more, as the distance joint's maximum does.
+    class SphereLimitConstraint final : public btTypedConstraint
+    {
+    public:
+        SphereLimitConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
+            : btTypedConstraint(POINT2POINT_CONSTRAINT_TYPE, a, b), m_FrameA(frameA), m_FrameB(frameB)
+        {
+        }
+        bool limited[3] = {false, false, false};
+        float radius = 0.0F;
+        float restitution = 0.0F;
+        // Zero error reduction: the solver's own.
+        float erp = 0.0F;
+        float cfm = 0.0F;
+
+        // The anchors, the unit direction of the limited offset in the world and its length.
+        void Offset(btVector3& pA, btVector3& pB, btVector3& n, float& d) const
+        {
+            const btTransform a = m_rbA.getCenterOfMassTransform() * m_FrameA;
+            pA = a.getOrigin();
+            pB = (m_rbB.getCenterOfMassTransform() * m_FrameB).getOrigin();
+            btVector3 local = a.getBasis().transpose() * (pB - pA);
+            int first = -1;
+            for (int k = 0; k < 3; ++k)
+                if (!limited[k])
+                    local[k] = 0.0F;
+                else if (first < 0)
+                    first = k;
+            d = local.length();
+            n = a.getBasis() * (d > 1e-6F ? local / d : btVector3(first == 0, first == 1, first == 2));
+        }
+        void getInfo1(btConstraintInfo1* info) override
+        {
+            info->m_numConstraintRows = 1;
+            info->nub = 5;
+        }
+        void getInfo2(btConstraintInfo2* info) override
+        {
+            btVector3 pA, pB, n;
+            float d;
+            Offset(pA, pB, n, d);
+            const btVector3 rA = pA - m_rbA.getCenterOfMassPosition();
+            const btVector3 rB = pB - m_rbB.getCenterOfMassPosition();
+            const btVector3 angularA = rA.cross(n);
+            const btVector3 angularB = rB.cross(n);
+            for (int k = 0; k < 3; ++k)
+            {
+                info->m_J1linearAxis[k] = n[k];
+                info->m_J1angularAxis[k] = angularA[k];
+                info->m_J2linearAxis[k] = -n[k];
+                info->m_J2angularAxis[k] = -angularB[k];
+            }
+            const float excess = d - radius;
+            float target = info->fps * excess;
+            if (excess > 0.0F)
+            {
+                // Beyond the sphere: back at the error reduction, or bounced at the restitution.
+                const float outward = n.dot(m_rbB.getVelocityInLocalPoint(rB) - m_rbA.getVelocityInLocalPoint(rA));
+                target = std::max(info->fps * (erp > 0.0F ? erp : info->erp) * excess, restitution * outward);
+            }
+            info->m_constraintError[0] = target;
+            info->m_lowerLimit[0] = 0.0F;
+            info->m_upperLimit[0] = SIMD_INFINITY;
+            info->cfm[0] = cfm;
+        }
+        void setParam(int, btScalar, int) override {}
+        btScalar getParam(int, int) const override { return 0.0F; }
+
+    private:
+        btTransform m_FrameA;
+        btTransform m_FrameB;
+    };
+
+    // The approach to a cone's swing limit: Bullet's cone-twist constraint acts once the swing is past
+    // the cone, so a fast swing would pass it by what it turns in a step; this row lets the swing close
+    // the gap to the cone (of the spans s1 about B's normal and s2 about its third direction, at the
+    // direction it swings in) within the step and no more.
+    class ConeApproachConstraint final : public btTypedConstraint
+    {
+    public:
+        ConeApproachConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB, float s1, float s2)
+            : btTypedConstraint(CONETWIST_CONSTRAINT_TYPE, a, b), m_FrameA(frameA.getBasis()), m_FrameB(frameB.getBasis()), m_S1(s1), m_S2(s2)
+        {
+        }
+        // The world axis the swing turns about and the gap to the cone (radians, negative beyond it);
+        // false while the swing is far inside.
+        bool Gap(btVector3& axis, float& gap) const
+        {
+            const btMatrix3x3 b = m_rbB.getCenterOfMassTransform().getBasis() * m_FrameB;
+            const btVector3 x = b.transpose() * (m_rbA.getCenterOfMassTransform().getBasis() * m_FrameA).getColumn(0);
+            const float swing = std::acos(std::clamp(float(x.x()), -1.0F, 1.0F));
+            const float across = std::sqrt(x.y() * x.y() + x.z() * x.z());
+            if (swing < 0.5F * std::min(m_S1, m_S2) || across < 1e-6F)
+                return false;
+            const float y = -x.z() / across, z = x.y() / across;
+            float inverse = 0.0F;
+            if (std::fabs(y) > 1e-6F)
+                inverse += m_S1 > 1e-6F ? (y / m_S1) * (y / m_S1) : SIMD_INFINITY;
+            if (std::fabs(z) > 1e-6F)
+                inverse += m_S2 > 1e-6F ? (z / m_S2) * (z / m_S2) : SIMD_INFINITY;
+            gap = (inverse > 0.0F ? 1.0F / std::sqrt(inverse) : SIMD_PI) - swing;
+            axis = b * btVector3(0, y, z);
+            return true;
+        }
+        void getInfo1(btConstraintInfo1* info) override
+        {
+            btVector3 axis;
+            float gap;
+            info->m_numConstraintRows = Gap(axis, gap) ? 1 : 0;
+            info->nub = 6 - info->m_numConstraintRows;
+        }
+        void getInfo2(btConstraintInfo2* info) override
+        {
+            btVector3 axis;
+            float gap;
+            if (!Gap(axis, gap))
+                return;
+            for (int k = 0; k < 3; ++k)
+            {
+                info->m_J1angularAxis[k] = axis[k];
+                info->m_J2angularAxis[k] = -axis[k];
+            }
+            // The swing's speed stays below the gap over the step; beyond the cone Bullet's row turns it back.
+            info->m_constraintError[0] = info->fps * std::max(gap, 0.0F);
+            info->m_lowerLimit[0] = -SIMD_INFINITY;
+            info->m_upperLimit[0] = 0.0F;
+            info->cfm[0] = 0.0F;
+        }
+        void setParam(int, btScalar, int) override {}
+        btScalar getParam(int, int) const override { return 0.0F; }
+
+    private:
+        btMatrix3x3 m_FrameA;
+        btMatrix3x3 m_FrameB;
+        float m_S1;
+        float m_S2;
+    };
+
+    // The approach to a limited hinge's limits, for the same reason: the hinge's speed about its axis
+    // stays within what closes the gap to either limit in the step. The angle is the joint's unwrapped
+    // one, followed before each step.
+    class HingeApproachConstraint final : public btTypedConstraint
+    {
+    public:
+        HingeApproachConstraint(btRigidBody& a, btRigidBody& b, const Joint& joint)
+            : btTypedConstraint(D6_SPRING_2_CONSTRAINT_TYPE, a, b), m_Joint(joint)
+        {
+        }
+        void getInfo1(btConstraintInfo1* info) override
+        {
+            info->m_numConstraintRows = 2;
+            info->nub = 4;
+        }
+        void getInfo2(btConstraintInfo2* info) override
+        {
+            const auto& c = static_cast<const btGeneric6DofSpring2Constraint&>(*m_Joint.constraint);
+            const btVector3 axis = c.getCalculatedTransformA().getBasis().getColumn(0);
+            const JointLimitPairDesc& limit = m_Joint.revolute.limit;
+            // Bullet's angle is A's turn relative to B: its rate is the axis . (wA - wB).
+            const float gaps[2] = {limit.high.value - m_Joint.angle, limit.low.value - m_Joint.angle};
+            for (int row = 0; row < 2; ++row)
+            {
+                const int s = row * info->rowskip;
+                for (int k = 0; k < 3; ++k)
+                {
+                    info->m_J1angularAxis[s + k] = axis[k];
+                    info->m_J2angularAxis[s + k] = -axis[k];
+                }
+                const bool high = row == 0;
+                info->m_constraintError[s] = info->fps * (high ? std::max(gaps[0], 0.0F) : std::min(gaps[1], 0.0F));
+                info->m_lowerLimit[s] = high ? -SIMD_INFINITY : 0.0F;
+                info->m_upperLimit[s] = high ? 0.0F : SIMD_INFINITY;
+                info->cfm[s] = 0.0F;
+            }
+        }
+        void setParam(int, btScalar, int) override {}
+        btScalar getParam(int, int) const override { return 0.0F; }
+
+    private:
+        const Joint& m_Joint;
+    };
+
+    // A hinge limit of hardness 0 (the stored limits') or 1 is hard.
+    bool IsHard(const JointLimitDesc& limit) { return !(limit.hardness > 0.0F && limit.hardness < 1.0F); }
+
+    // Error reduction and mixing of a soft limit: a spring and damper over the step.
+    void Softness(float spring, float damping, float step, float& erp, float& cfm)
+    {
+        const float h = step > 0.0F ? step : 1.0F / 50.0F;
+        const float denominator = h * spring + std::max(damping, 0.0F);
+        erp = h * spring / denominator;
+        cfm = 1.0F / denominator;
+    }
 } // namespace
 
 bool BulletPhysicsKit::FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -145,7 +343,11 @@ btVector3 BulletPhysicsKit::EulerXYZ(const Quaternionf& rotation)
     btQuaternion q = ToBt(rotation);
     if (q.length2() < 1e-12F)
         return btVector3(0, 0, 0);
-    const btMatrix3x3 m(q.normalized());
+    return EulerXYZ(btMatrix3x3(q.normalized()));
+}
+
+btVector3 BulletPhysicsKit::EulerXYZ(const btMatrix3x3& m)
+{
     const float s = m[0][2];
     if (s >= 1.0F)
         return btVector3(0, SIMD_HALF_PI, std::atan2(m[1][0], m[1][1]));
@@ -168,10 +370,10 @@ void BulletPhysicsKit::SetSoftness(btGeneric6DofSpring2Constraint& c, int axis, 
 {
     if (!(spring > 0.0F))
         return;
-    const float h = step > 0.0F ? step : 1.0F / 50.0F;
-    const float denominator = h * spring + std::max(damping, 0.0F);
-    c.setParam(BT_CONSTRAINT_STOP_ERP, h * spring / denominator, axis);
-    c.setParam(BT_CONSTRAINT_STOP_CFM, 1.0F / denominator, axis);
+    float erp, cfm;
+    Softness(spring, damping, step, erp, cfm);
+    c.setParam(BT_CONSTRAINT_STOP_ERP, erp, axis);
+    c.setParam(BT_CONSTRAINT_STOP_CFM, cfm, axis);
 }
 
 void BulletPhysicsKit::SetDrive(btGeneric6DofSpring2Constraint& c, int axis, const JointDriveDesc& drive, float position, float velocity)
@@ -195,17 +397,9 @@ void BulletPhysicsKit::ConfigureRevolute(btGeneric6DofSpring2Constraint& c, cons
 {
     for (int axis = 0; axis < 5; ++axis)
         SetAxisRange(c, axis == 3 ? 5 : axis, kD6Locked, 0.0F, 0.0F);
-    // The hinge turns about the frames' x axis: Bullet's first angle, the one with a full turn.
-    int motion = kD6Free;
-    float low = d.limit.low.value, high = d.limit.high.value;
-    if (d.flags & kRevoluteLimitEnabled)
-    {
-        low = std::max(low, -SIMD_PI);
-        high = std::min(high, SIMD_PI);
-        motion = low <= -SIMD_PI && high >= SIMD_PI ? kD6Free : kD6Limited;
-        c.setBounce(3, std::max(d.limit.low.restitution, d.limit.high.restitution));
-    }
-    SetAxisRange(c, 3, motion, low, high);
+    // The hinge turns about the frames' x axis: Bullet's first angle, the one with a full turn. The
+    // limits of a limited hinge are placed about its unwrapped angle before each step (UnwrapHinge).
+    SetAxisRange(c, 3, kD6Free, 0.0F, 0.0F);
     if (d.flags & kRevoluteMotorEnabled)
     {
         c.enableMotor(3, true);
@@ -224,10 +418,11 @@ void BulletPhysicsKit::ConfigureRevolute(btGeneric6DofSpring2Constraint& c, cons
 
 void BulletPhysicsKit::ConfigureD6(btGeneric6DofSpring2Constraint& c, const D6JointDesc& d, float step)
 {
+    // Limited linear motions are free here: the sphere limit holds them.
     const int linear[3] = {d.xMotion, d.yMotion, d.zMotion};
     for (int axis = 0; axis < 3; ++axis)
     {
-        SetAxisRange(c, axis, linear[axis], -d.linearLimit.value, d.linearLimit.value);
+        SetAxisRange(c, axis, linear[axis] == kD6Limited ? kD6Free : linear[axis], 0.0F, 0.0F);
         c.setBounce(axis, d.linearLimit.restitution);
         SetSoftness(c, axis, d.linearLimit.spring, d.linearLimit.damping, step);
     }
@@ -248,12 +443,41 @@ void BulletPhysicsKit::ConfigureD6(btGeneric6DofSpring2Constraint& c, const D6Jo
     const JointDriveDesc* linearDrives[3] = {&d.xDrive, &d.yDrive, &d.zDrive};
     for (int axis = 0; axis < 3; ++axis)
         SetDrive(c, axis, *linearDrives[axis], (&d.drivePosition.x)[axis], (&d.driveLinearVelocity.x)[axis]);
+    // The slerp drive is a torque of its own before each step (DriveSlerp).
+    if (d.flags & kD6SlerpDrive)
+        return;
     const btVector3 target = EulerXYZ(d.driveOrientation);
-    const bool slerp = (d.flags & kD6SlerpDrive) != 0;
-    const JointDriveDesc* angularDrives[3] = {slerp ? &d.slerpDrive : &d.twistDrive, slerp ? &d.slerpDrive : &d.swingDrive,
-                                              slerp ? &d.slerpDrive : &d.swingDrive};
+    const JointDriveDesc* angularDrives[3] = {&d.twistDrive, &d.swingDrive, &d.swingDrive};
     for (int axis = 0; axis < 3; ++axis)
         SetDrive(c, axis + 3, *angularDrives[axis], target[axis], (&d.driveAngularVelocity.x)[axis]);
+}
+
+// Locked linear and limited angular motions, with no drive but the slerp drive: a ball joint in a cone.
+bool BulletPhysicsKit::IsConeTwist(const D6JointDesc& d)
+{
+    if (d.xMotion != kD6Locked || d.yMotion != kD6Locked || d.zMotion != kD6Locked)
+        return false;
+    if (d.swing1Motion != kD6Limited || d.swing2Motion != kD6Limited || d.twistMotion != kD6Limited)
+        return false;
+    return (d.flags & kD6SlerpDrive) || (d.twistDrive.driveType == 0 && d.swingDrive.driveType == 0);
+}
+
+// The cone's spans: Bullet's first about the frame's third direction (swing 2), its second about the
+// normal (swing 1); the twist span is half the twist range, whose middle the frame of A is turned to.
+void BulletPhysicsKit::ConfigureConeTwist(btConeTwistConstraint& c, const D6JointDesc& d, float step)
+{
+    const float low = std::max(d.twistLimit.low.value, -SIMD_PI);
+    const float high = std::max(std::min(d.twistLimit.high.value, SIMD_PI), low);
+    const float swing1 = std::min(std::fabs(d.swing1Limit.value), SIMD_PI);
+    const float swing2 = std::min(std::fabs(d.swing2Limit.value), SIMD_PI);
+    const float spring = std::max({d.swing1Limit.spring, d.swing2Limit.spring, d.twistLimit.low.spring, d.twistLimit.high.spring});
+    const float damping = std::max({d.swing1Limit.damping, d.swing2Limit.damping, d.twistLimit.low.damping, d.twistLimit.high.damping});
+    float erp = 0.3F, cfm = 0.0F;
+    if (spring > 0.0F)
+        Softness(spring, damping, step, erp, cfm);
+    c.setLimit(swing2, swing1, 0.5F * (high - low), 1.0F, erp, 1.0F);
+    if (cfm > 0.0F)
+        c.setParam(BT_CONSTRAINT_STOP_CFM, cfm, 3);
 }
 
 // The internal step of a scene: the seconds of its substeps.
@@ -262,20 +486,19 @@ float BulletPhysicsKit::InternalStep(const Scene& scene, float seconds)
     return scene.desc.fixedTimestep ? scene.desc.maxTimestep : seconds;
 }
 
-float BulletPhysicsKit::BreakingImpulse(const JointDesc& desc, float step)
-{
-    const float limit = std::min(desc.maxForce, desc.maxTorque);
-    return limit >= 3.4028235e38F || !(step > 0.0F) ? SIMD_INFINITY : limit * step;
-}
-
 // Removes the joint's constraint from its world.
 void BulletPhysicsKit::Unbuild(Joint& joint)
 {
     if (!joint.constraint)
         return;
     if (Scene* scene = m_Scenes.Get(joint.scene))
+    {
         scene->world->removeConstraint(joint.constraint.get());
+        if (joint.limit)
+            scene->world->removeConstraint(joint.limit.get());
+    }
     joint.constraint.reset();
+    joint.limit.reset();
 }
 
 // Builds the constraint from the description; an unbound joint whose actors are there again
@@ -315,6 +538,18 @@ void BulletPhysicsKit::Build(Joint& joint)
         c->soft = (d.flags & kDistanceSpringEnabled) && (d.spring.spring > 0.0F || d.spring.damper > 0.0F);
         joint.constraint = std::move(c);
     }
+    else if (joint.type == JointType::D6 && IsConeTwist(joint.d6))
+    {
+        // Bullet measures the cone in B's frame and A's twist relative to it: A's frame is turned back by
+        // the twist range's middle about the twist axis, which leaves the cone where it is.
+        const JointLimitSoftPairDesc& twist = joint.d6.twistLimit;
+        const float low = std::max(twist.low.value, -SIMD_PI);
+        const float middle = 0.5F * (low + std::max(std::min(twist.high.value, SIMD_PI), low));
+        const btTransform turned = frameA * btTransform(btQuaternion(btVector3(1, 0, 0), -middle));
+        auto c = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, turned, frameB);
+        ConfigureConeTwist(*c, joint.d6, step);
+        joint.constraint = std::move(c);
+    }
     else
     {
         auto c = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB, RO_XYZ);
@@ -324,10 +559,55 @@ void BulletPhysicsKit::Build(Joint& joint)
             ConfigureD6(*c, joint.d6, step);
         joint.constraint = std::move(c);
     }
-    joint.constraint->setUserConstraintId(int(joint.handle));
-    joint.constraint->enableFeedback(true);
-    joint.constraint->setBreakingImpulseThreshold(SIMD_INFINITY);
-    scene->world->addConstraint(joint.constraint.get(), true);
+    joint.frameA = frameA;
+    joint.frameB = frameB;
+    joint.coneTwist = joint.constraint->getConstraintType() == CONETWIST_CONSTRAINT_TYPE;
+    joint.breakLoad = 0.0F;
+    if (joint.coneTwist)
+        joint.limit = std::make_unique<ConeApproachConstraint>(bodyA, bodyB, frameA, frameB, std::min(std::fabs(joint.d6.swing1Limit.value), SIMD_PI),
+                                                               std::min(std::fabs(joint.d6.swing2Limit.value), SIMD_PI));
+    else if (joint.type == JointType::Revolute && (joint.revolute.flags & kRevoluteLimitEnabled) && IsHard(joint.revolute.limit.low) &&
+             IsHard(joint.revolute.limit.high))
+        joint.limit = std::make_unique<HingeApproachConstraint>(bodyA, bodyB, joint);
+    else if (joint.type == JointType::D6)
+    {
+        const D6JointDesc& d = joint.d6;
+        const int linear[3] = {d.xMotion, d.yMotion, d.zMotion};
+        if (linear[0] == kD6Limited || linear[1] == kD6Limited || linear[2] == kD6Limited)
+        {
+            auto limit = std::make_unique<SphereLimitConstraint>(bodyA, bodyB, frameA, frameB);
+            for (int k = 0; k < 3; ++k)
+                limit->limited[k] = linear[k] == kD6Limited;
+            limit->radius = std::max(d.linearLimit.value, 0.0F);
+            limit->restitution = std::clamp(d.linearLimit.restitution, 0.0F, 1.0F);
+            if (d.linearLimit.spring > 0.0F)
+                Softness(d.linearLimit.spring, d.linearLimit.damping, step, limit->erp, limit->cfm);
+            joint.limit = std::move(limit);
+        }
+    }
+    btTypedConstraint* parts[2] = {joint.constraint.get(), joint.limit.get()};
+    for (int i = 0; i < 2; ++i)
+        if (parts[i])
+        {
+            parts[i]->setUserConstraintId(int(joint.handle));
+            parts[i]->enableFeedback(true);
+            parts[i]->setJointFeedback(&joint.feedback[i]);
+            parts[i]->setBreakingImpulseThreshold(SIMD_INFINITY);
+            scene->world->addConstraint(parts[i], true);
+        }
+    if (joint.type == JointType::Revolute && (joint.revolute.flags & kRevoluteLimitEnabled))
+    {
+        // The unwrapped angle carries over to the nearest turn of the angle the new frames measure.
+        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(joint.constraint.get());
+        c->calculateTransforms();
+        if (!joint.unwrapped)
+            joint.angle = c->getAngle(0);
+        joint.unwrapped = true;
+        joint.turn = 0.0F;
+        UnwrapHinge(joint, step);
+    }
+    else
+        joint.unwrapped = false;
     for (Actor* actor : actors)
         if (actor && actor->dynamic)
             actor->body->activate(true);
@@ -462,7 +742,9 @@ float BulletPhysicsKit::GetRevoluteAngle(JointHandle handle) const
         return 0.0F;
     auto* c = static_cast<btGeneric6DofSpring2Constraint*>(joint->constraint.get());
     c->calculateTransforms();
-    return c->getAngle(0);
+    if (!joint->unwrapped)
+        return c->getAngle(0);
+    return joint->angle + WrapAngle(c->getAngle(0) + joint->turn - joint->angle);
 }
 
 float BulletPhysicsKit::GetRevoluteVelocity(JointHandle handle) const
@@ -556,32 +838,22 @@ void BulletPhysicsKit::StepJointSprings(Scene& scene, float seconds)
     }
 }
 
-// Gives each simulating joint its breaking impulse for the coming step.
-void BulletPhysicsKit::PrepareJointBreaks(Scene& scene, float seconds)
-{
-    const float step = InternalStep(scene, seconds);
-    for (uint32_t j : scene.joints)
-        if (Joint* joint = m_Joints.Get(j); joint && joint->constraint)
-            joint->constraint->setBreakingImpulseThreshold(BreakingImpulse(joint->Desc(), step));
-}
-
-// Joints Bullet disabled in the step are broken: each is among the step's events with the force of its
-// breaking row, and stays until released.
+// Joints disabled in the step (TestBreak) are broken: each is among the step's events with the force
+// or torque that broke it, and stays until released.
 void BulletPhysicsKit::ReportJointBreaks(Scene& scene, float seconds)
 {
+    (void)seconds;
     scene.jointBreakEvents.clear();
-    const float step = InternalStep(scene, seconds);
     for (uint32_t j : scene.joints)
     {
         Joint* joint = m_Joints.Get(j);
         if (joint == nullptr || !joint->constraint || joint->constraint->isEnabled() || joint->state != kJointSimulating)
             continue;
         joint->state = kJointBroken;
-        const float impulse = std::max(std::fabs(joint->constraint->getAppliedImpulse()), joint->constraint->getBreakingImpulseThreshold());
         JointBreak& event = scene.jointBreakEvents.emplace_back();
         event.joint = JointHandle{j};
         event.userData = joint->Desc().userData;
-        event.breakForce = step > 0.0F ? impulse / step : 0.0F;
+        event.breakForce = joint->breakLoad;
         Unbuild(*joint);
     }
 }

@@ -42,6 +42,7 @@ SceneHandle BulletPhysicsKit::CreateScene(const SceneDesc& desc)
     scene->world->getPairCache()->setOverlapFilterCallback(scene->filter.get());
     scene->dispatcher->setNearCallback(&NearCallback);
     scene->world->setInternalTickCallback(&StepWheels, scene.get(), true);
+    scene->world->setInternalTickCallback(&AfterInternalStep, scene.get(), false);
     scene->world->setGravity(ToBt(desc.gravity));
     scene->world->getSolverInfo().m_restitutionVelocityThreshold = -GetParameter(Parameter::BounceThreshold);
     std::fill(std::begin(scene->groupCollision), std::end(scene->groupCollision), 0xFFFFFFFFU);

@@ -12,7 +12,7 @@ void BulletPhysicsKit::StepWheels(btDynamicsWorld* world, btScalar seconds)
     for (WheelAction* wheel : static_cast<Scene*>(world->getWorldUserInfo())->wheels)
         wheel->Step(seconds);
     if (s_Kit)
-        s_Kit->StepJointSprings(*static_cast<Scene*>(world->getWorldUserInfo()), seconds);
+        s_Kit->BeforeJointStep(*static_cast<Scene*>(world->getWorldUserInfo()), seconds);
 }
 
 void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
@@ -69,7 +69,6 @@ void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
                 ApplyAnisotropicFriction(*actor, *scene);
         scene->frictionChangesSeen = m_FrictionChanges;
     }
-    PrepareJointBreaks(*scene, seconds);
     for (uint32_t c : scene->cloths)
         if (Cloth* cloth = m_Cloths.Get(c))
         {

@@ -86,12 +86,14 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(ScriptingArguments* arg
         LogThreadNotAttached();
         return nullptr;
     }
+    // Taken before the call: the method may destroy the context object (DestroyImmediate(this)) and then throw.
+    const int contextInstanceID = objectInstanceIDContextForException ? objectInstanceIDContextForException->GetInstanceID() : 0;
     ScriptingObjectPtr result = scripting_method_invoke(method, object, arguments, outException);
     if (*outException == nullptr)
         return result;
     exception = *outException;
     if (logException)
-        LogException(*outException, objectInstanceIDContextForException ? objectInstanceIDContextForException->GetInstanceID() : 0);
+        LogException(*outException, contextInstanceID);
     return nullptr;
 }
 

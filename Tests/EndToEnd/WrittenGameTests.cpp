@@ -126,8 +126,9 @@ TEST(WrittenGame, ALightRefinedBySetLinesIsTheOnlyLight)
         << log;
 }
 
-// A source written with playonawake false stays silent until a script plays it; another plays its clip,
-// shared with the first, from the start; each has the pitch, priority and rolloff its line gave it.
+// A source written with playonawake false stays silent, and one whose script plays it in Start plays; another
+// plays its clip, shared with the first, from the start; each has the pitch, priority and rolloff its line
+// gave it.
 TEST(WrittenGame, ASourceThatDoesNotPlayOnAwakeWaitsAndSharesItsClip)
 {
     PlayerSandbox sandbox;
@@ -137,6 +138,7 @@ TEST(WrittenGame, ASourceThatDoesNotPlayOnAwakeWaitsAndSharesItsClip)
                                             "gameobject Listener\n  audiolistener\n"
                                             "gameobject Quiet\n  audiosource Tone playonawake false pitch 1.5 priority 10 rolloff linear loop\n"
                                             "gameobject Loud\n  audiosource Tone loop\n"
+                                            "gameobject Music\n  audiosource Tone playonawake false loop\n  script CorpusScripts.dll MusicFader\n"
                                             "gameobject Census\n  script EndToEndScripts.dll SceneCensus\n" +
                                                 std::string(kWatch),
                                             "frames=10", std::string(), true);
@@ -144,6 +146,8 @@ TEST(WrittenGame, ASourceThatDoesNotPlayOnAwakeWaitsAndSharesItsClip)
     EXPECT_NE(std::string::npos, log.find("Census source Quiet playing False playOnAwake False pitch 1.5 priority 10 rolloff Linear clip Tone\n"))
         << log;
     EXPECT_NE(std::string::npos, log.find("Census source Loud playing True playOnAwake True pitch 1 priority 128 rolloff Logarithmic clip Tone\n"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("Census source Music playing True playOnAwake False pitch 1 priority 128 rolloff Logarithmic clip Tone\n"))
         << log;
 }
 

@@ -69,7 +69,7 @@ def rooms_text():
     z0, z1 = DOORS[1]
     lines += ["gameobject Doorway", "  position 20 1.1 %g" % ((z0 + z1) / 2), "  occlusionportal size 0.2 2.2 %g" % (z1 - z0)]
     lines += box("Door", (20.0, 1.1, 14.0), (0.2, 2.2, z1 - z0), "Door")
-    lines += ["occlusion cellsize 1.25"]
+    lines += ["occlusion cellsize 2"]
     return "\n".join(lines) + "\n"
 
 

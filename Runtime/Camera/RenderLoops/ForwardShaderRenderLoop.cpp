@@ -474,48 +474,47 @@ void DoForwardShaderRenderLoop(ForwardShaderRenderLoop* loop, RenderLoopContext&
         }
         const ForwardLightsBlock& block = *loop->m_LightsMemory.At<ForwardLightsBlock>(cold.lightsOffset);
 
-        if (shadowsOn && IsObjectWithinShadowRange(*context.m_ShadowCullData, node.worldAABB))
+        // Only a renderer that receives shadows reads the screen-space shadow texture, so only receivers
+        // are drawn into it.
+        if (shadowsOn && renderer.m_ReceiveShadows && IsObjectWithinShadowRange(*context.m_ShadowCullData, node.worldAABB))
         {
             loop->m_ShadowReceivers.push_back(int32_t(i));
-            if (renderer.m_ReceiveShadows)
+            if (block.mainLight != nullptr && block.mainLight->GetShadows() != 0)
             {
-                if (block.mainLight != nullptr && block.mainLight->GetShadows() != 0)
-                {
-                    if (mainShadowLight == nullptr)
-                        mainShadowLight = block.mainLight;
-                    if (block.mainLight == mainShadowLight)
-                        loop->m_MainReceiverBounds.Encapsulate(node.worldAABB);
-                }
-                if (sub.GetSupportsFullForwardShadows())
-                    for (int a = 0; a < block.addLightCount; ++a)
-                    {
-                        Light* light = block.GetLights()[a];
-                        if (light->GetShadows() == 0)
-                            continue;
-                        ShadowingLight* existing = nullptr;
-                        for (ShadowingLight& candidate : loop->m_ShadowingLights)
-                            if (candidate.light == light)
-                                existing = &candidate;
-                        if (existing != nullptr)
-                        {
-                            existing->receiverBounds.Encapsulate(node.worldAABB);
-                            continue;
-                        }
-                        if (light->GetType() != kLightDirectional)
-                        {
-                            const Vector3f p = light->GetWorldPosition();
-                            const float depth = -(context.m_WorldToCamera.Get(2, 0) * p.x + context.m_WorldToCamera.Get(2, 1) * p.y +
-                                                  context.m_WorldToCamera.Get(2, 2) * p.z + context.m_WorldToCamera.Get(2, 3));
-                            if (depth - light->GetRange() > shadowDistance)
-                                continue;
-                        }
-                        ShadowingLight& added = loop->m_ShadowingLights.push_back();
-                        added.shadowMatrix = Matrix4x4f();
-                        added.receiverBounds = MinMaxAABB(node.worldAABB);
-                        added.light = light;
-                        added.shadowMap = nullptr;
-                    }
+                if (mainShadowLight == nullptr)
+                    mainShadowLight = block.mainLight;
+                if (block.mainLight == mainShadowLight)
+                    loop->m_MainReceiverBounds.Encapsulate(node.worldAABB);
             }
+            if (sub.GetSupportsFullForwardShadows())
+                for (int a = 0; a < block.addLightCount; ++a)
+                {
+                    Light* light = block.GetLights()[a];
+                    if (light->GetShadows() == 0)
+                        continue;
+                    ShadowingLight* existing = nullptr;
+                    for (ShadowingLight& candidate : loop->m_ShadowingLights)
+                        if (candidate.light == light)
+                            existing = &candidate;
+                    if (existing != nullptr)
+                    {
+                        existing->receiverBounds.Encapsulate(node.worldAABB);
+                        continue;
+                    }
+                    if (light->GetType() != kLightDirectional)
+                    {
+                        const Vector3f p = light->GetWorldPosition();
+                        const float depth = -(context.m_WorldToCamera.Get(2, 0) * p.x + context.m_WorldToCamera.Get(2, 1) * p.y +
+                                              context.m_WorldToCamera.Get(2, 2) * p.z + context.m_WorldToCamera.Get(2, 3));
+                        if (depth - light->GetRange() > shadowDistance)
+                            continue;
+                    }
+                    ShadowingLight& added = loop->m_ShadowingLights.push_back();
+                    added.shadowMatrix = Matrix4x4f();
+                    added.receiverBounds = MinMaxAABB(node.worldAABB);
+                    added.light = light;
+                    added.shadowMap = nullptr;
+                }
         }
 
         uint32_t invScaleBits = 0;

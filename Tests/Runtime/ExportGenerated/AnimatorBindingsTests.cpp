@@ -28,6 +28,13 @@ TEST(AnimatorBindings, StringToHashIsTheSignedCrc32OfTheName)
                                                                });
 }
 
+// A pure function of its text: a field initialiser's hash, taken on the loading thread, is the main thread's.
+TEST(AnimatorBindings, StringToHashMayBeCalledFromAnyThread)
+{
+    ExpectChecks(CallScriptString("AnimatorScripts", "HashesOffTheMainThread"),
+                 { { "idle", "1432961145" }, { "same as on the main thread", "True" }, { "refused", "none" } });
+}
+
 TEST(AnimatorBindings, RecordSizes)
 {
     ExpectChecks(CallScriptString("AnimatorScripts", "RecordSizes"), {

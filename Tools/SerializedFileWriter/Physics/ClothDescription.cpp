@@ -30,24 +30,43 @@ bool ParseClothProperty(const std::string& keyword, std::istringstream& words, S
     if (out.hasCloth)
         return reason = "a game object has one cloth", true;
     out.hasCloth = true;
-    std::string setting;
-    while (words >> setting)
+    std::vector<std::string> settings;
+    for (std::string word; words >> word;)
+        settings.push_back(word);
+    for (size_t i = 0; i < settings.size();)
     {
+        const std::string& setting = settings[i++];
         if (setting == "attach")
         {
-            std::string name;
-            if (!(words >> name))
+            if (i == settings.size())
                 return reason = "attach names a game object with a collider", true;
-            out.attachedTo.push_back(name);
+            SceneClothAttachment attachment;
+            attachment.gameObject = settings[i++];
+            for (; i < settings.size() && (settings[i] == "tearable" || settings[i] == "twoway"); ++i)
+                (settings[i] == "tearable" ? attachment.tearable : attachment.twoWay) = true;
+            out.attachedTo.push_back(attachment);
+            continue;
+        }
+        Vector3f* vector = setting == "acceleration" ? &out.externalAcceleration : setting == "randomacceleration" ? &out.randomAcceleration : nullptr;
+        if (vector != nullptr)
+        {
+            if (i + 3 > settings.size() || !ParseDescriptionNumber(settings[i], vector->x) || !ParseDescriptionNumber(settings[i + 1], vector->y) ||
+                !ParseDescriptionNumber(settings[i + 2], vector->z))
+                return reason = "the cloth setting " + setting + " needs three finite numbers (x y z)", true;
+            i += 3;
             continue;
         }
         float* value = setting == "density" ? &out.density : setting == "thickness" ? &out.thickness : setting == "friction" ? &out.friction :
                        setting == "bending" ? &out.bendingStiffness : setting == "stretching" ? &out.stretchingStiffness :
-                       setting == "damping" ? &out.damping : nullptr;
+                       setting == "damping" ? &out.damping : setting == "pressure" ? &out.pressure :
+                       setting == "tearfactor" ? &out.tearFactor : setting == "attachmenttearfactor" ? &out.attachmentTearFactor : nullptr;
         if (value == nullptr)
             return reason = "unknown cloth setting \"" + setting + "\"", true;
-        if (!ReadDescriptionNumber(words, *value))
+        if (i == settings.size() || !ParseDescriptionNumber(settings[i++], *value))
             return reason = "the cloth setting " + setting + " needs one finite number", true;
+        const bool mayBeNegative = value != &out.pressure && value != &out.tearFactor && value != &out.attachmentTearFactor;
+        if (!mayBeNegative && *value < 0.0F)
+            return reason = "the cloth setting " + setting + " needs a number of 0 or more", true;
     }
     return true;
 }
@@ -88,8 +107,14 @@ bool AddClothToFile(const std::vector<SceneObjectDescription>& scene, const std:
             cloth->SetBendingStiffness(description.bendingStiffness);
             cloth->SetStretchingStiffness(description.stretchingStiffness);
             cloth->SetDamping(description.damping);
-            for (const std::string& name : description.attachedTo)
+            cloth->SetPressure(description.pressure);
+            cloth->SetTearFactor(description.tearFactor);
+            cloth->SetAttachmentTearFactor(description.attachmentTearFactor);
+            cloth->SetExternalAcceleration(description.externalAcceleration);
+            cloth->SetRandomAcceleration(description.randomAcceleration);
+            for (const SceneClothAttachment& attached : description.attachedTo)
             {
+                const std::string& name = attached.gameObject;
                 Nerin::GameObject* holder = FindDescribedGameObject(sceneObjects, name);
                 Collider* collider = holder != nullptr ? static_cast<Collider*>(holder->QueryComponentImplementation(ClassID(Collider))) : nullptr;
                 if (collider == nullptr)
@@ -99,6 +124,8 @@ bool AddClothToFile(const std::vector<SceneObjectDescription>& scene, const std:
                 }
                 Nerin::ClothAttachment attachment;
                 attachment.m_Collider = PPtr<Collider>(collider);
+                attachment.m_Tearable = attached.tearable;
+                attachment.m_TwoWayInteraction = attached.twoWay;
                 cloth->m_AttachedColliders.push_back(attachment);
             }
             if (file.AddObject(*cloth) == 0)
@@ -148,10 +175,15 @@ bool WriteCloth(SceneWriteContext& context, std::string& error)
 
 const SceneAreaRegistration kClothArea({"cloth",
     {
-        {kSceneGameObjectBlock, "interactivecloth", "[attach <game object>]... [<setting> <value>]...",
+        {kSceneGameObjectBlock, "interactivecloth", "[attach <game object> [tearable] [twoway]]... [<setting> <value>]...",
          "an interactive cloth over the game object's own mesh filter's mesh (placed in the world by its transform when the "
-         "cloth is made), attached to the colliders of the game objects named (the vertices inside them hold on), with its "
-         "defaults changed by the settings given: density, thickness, friction, bending, stretching, damping",
+         "cloth is made), attached to the colliders of the game objects named (the vertices inside them hold on; tearable: "
+         "the cloth may tear off that collider, twoway: it pulls the collider's body too), with its defaults changed by the "
+         "settings given: density, thickness, friction, bending, stretching, damping, pressure (0 or more; above 0 the "
+         "closed mesh holds that inner pressure), tearfactor (0 or more: 0, the default, keeps the cloth whole, above 0 it "
+         "tears where stretched past 1 + that times its length) and attachmenttearfactor (0 or more, 0.5 by default: "
+         "its tearable attachments let go past 1 + that), and acceleration <x> <y> <z> and randomacceleration <x> <y> <z> (the "
+         "constant acceleration on every vertex and the range of the random one added in each step, in m/s^2)",
          ParseClothLine, "InteractiveCloth"},
         {kSceneGameObjectBlock, "clothrenderer", "<material>", "the cloth's renderer, drawing it with a material of the description",
          ParseClothLine, "ClothRenderer"},

@@ -7,20 +7,35 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Vector3.h"
+
 class Object;
 class SerializedFileBuilder;
 struct SceneObjectDescription;
 
+// A collider the cloth hangs from: the game object's name and how the attachment behaves.
+struct SceneClothAttachment
+{
+    std::string gameObject;
+    bool tearable = false;  // the cloth may tear off it
+    bool twoWay = false;    // the cloth pulls the collider's body as well
+};
+
 struct SceneClothDescription
 {
     bool hasCloth = false;
-    std::vector<std::string> attachedTo;
+    std::vector<SceneClothAttachment> attachedTo;
     float density = 1.0F;
     float thickness = 0.2F;
     float friction = 0.5F;
     float bendingStiffness = 0.0F;
     float stretchingStiffness = 1.0F;
     float damping = 0.0F;
+    float pressure = 0.0F;
+    float tearFactor = 0.0F;
+    float attachmentTearFactor = 0.5F;
+    Vector3f externalAcceleration = Vector3f(0.0F, 0.0F, 0.0F);
+    Vector3f randomAcceleration = Vector3f(0.0F, 0.0F, 0.0F);
     std::string rendererMaterial;  // empty without a cloth renderer
 };
 

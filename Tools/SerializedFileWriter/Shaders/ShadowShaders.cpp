@@ -89,45 +89,53 @@ const char* const kCasterCube = "#ifdef VERTEX\n"
 
 std::string ShadowCollectorProgram(bool native, bool spheres)
 {
+    // The cascades' maps are orthographic: a map coordinate is affine in the world position, so the
+    // vertices give each cascade's coordinate and the pixels interpolate it as exactly as the position.
     std::string text = "#ifdef VERTEX\n"
                        "uniform mat4 _Object2World;\n"
-                       "varying vec4 worldPos;\n"
+                       "uniform mat4 _World2Shadow;\nuniform mat4 _World2Shadow1;\nuniform mat4 _World2Shadow2;\nuniform mat4 _World2Shadow3;\n"
+                       "varying vec3 worldPos;\n"
                        "varying float viewDepth;\n"
+                       "varying vec3 shadowCoord0;\nvarying vec3 shadowCoord1;\nvarying vec3 shadowCoord2;\nvarying vec3 shadowCoord3;\n"
                        "void main() {\n"
                        "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
-                       "  worldPos = _Object2World * gl_Vertex;\n"
+                       "  vec4 world = _Object2World * gl_Vertex;\n"
+                       "  worldPos = world.xyz;\n"
                        "  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;\n"
+                       "  shadowCoord0 = (_World2Shadow * world).xyz;\n"
+                       "  shadowCoord1 = (_World2Shadow1 * world).xyz;\n"
+                       "  shadowCoord2 = (_World2Shadow2 * world).xyz;\n"
+                       "  shadowCoord3 = (_World2Shadow3 * world).xyz;\n"
                        "}\n"
                        "#endif\n"
-                       "#ifdef FRAGMENT\n"
-                       "uniform mat4 _World2Shadow;\nuniform mat4 _World2Shadow1;\nuniform mat4 _World2Shadow2;\nuniform mat4 _World2Shadow3;\n"
-                       "uniform vec4 _LightSplitsNear;\nuniform vec4 _LightSplitsFar;\n"
-                       "uniform vec4 nerin_ShadowSplitSpheres0;\nuniform vec4 nerin_ShadowSplitSpheres1;\n"
-                       "uniform vec4 nerin_ShadowSplitSpheres2;\nuniform vec4 nerin_ShadowSplitSpheres3;\n"
-                       "uniform vec4 nerin_ShadowSplitSqRadii;\n"
-                       "uniform vec4 _LightShadowData;\n"
-                       "uniform vec4 nerin_ShadowFadeCenterAndType;\n"
-                       "uniform vec4 _ProjectionParams;\n";
+                       "#ifdef FRAGMENT\n";
+    text += spheres ? "uniform vec4 nerin_ShadowSplitSpheres0;\nuniform vec4 nerin_ShadowSplitSpheres1;\n"
+                      "uniform vec4 nerin_ShadowSplitSpheres2;\nuniform vec4 nerin_ShadowSplitSpheres3;\n"
+                      "uniform vec4 nerin_ShadowSplitSqRadii;\n"
+                    : "uniform vec4 _LightSplitsNear;\nuniform vec4 _LightSplitsFar;\n";
+    text += "uniform vec4 _LightShadowData;\n"
+            "uniform vec4 nerin_ShadowFadeCenterAndType;\n"
+            "uniform vec4 _ProjectionParams;\n";
     text += native ? "uniform sampler2DShadow _ShadowMapTexture;\n" : "uniform sampler2D _ShadowMapTexture;\n";
-    text += "varying vec4 worldPos;\n"
+    text += "varying vec3 worldPos;\n"
             "varying float viewDepth;\n"
+            "varying vec3 shadowCoord0;\nvarying vec3 shadowCoord1;\nvarying vec3 shadowCoord2;\nvarying vec3 shadowCoord3;\n"
             "void main() {\n";
     if (spheres)
-        text += "  vec3 d0 = worldPos.xyz - nerin_ShadowSplitSpheres0.xyz;\n"
-                "  vec3 d1 = worldPos.xyz - nerin_ShadowSplitSpheres1.xyz;\n"
-                "  vec3 d2 = worldPos.xyz - nerin_ShadowSplitSpheres2.xyz;\n"
-                "  vec3 d3 = worldPos.xyz - nerin_ShadowSplitSpheres3.xyz;\n"
+        text += "  vec3 d0 = worldPos - nerin_ShadowSplitSpheres0.xyz;\n"
+                "  vec3 d1 = worldPos - nerin_ShadowSplitSpheres1.xyz;\n"
+                "  vec3 d2 = worldPos - nerin_ShadowSplitSpheres2.xyz;\n"
+                "  vec3 d3 = worldPos - nerin_ShadowSplitSpheres3.xyz;\n"
                 "  vec4 w = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), nerin_ShadowSplitSqRadii));\n"
                 "  w.yzw = clamp(w.yzw - w.xyz, 0.0, 1.0);\n";
     else
         text += "  vec4 z = vec4(viewDepth);\n"
                 "  vec4 w = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));\n";
-    text += "  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +\n"
-            "               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;\n";
-    text += native ? "  float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;\n"
+    text += "  vec3 coord = shadowCoord0 * w.x + shadowCoord1 * w.y + shadowCoord2 * w.z + shadowCoord3 * w.w;\n";
+    text += native ? "  float lit = shadow2D(_ShadowMapTexture, coord).r;\n"
                    : "  float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n";
     text += "  float shadow = mix(_LightShadowData.x, 1.0, lit);\n"
-            "  float fadeDistance = mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w);\n"
+            "  float fadeDistance = mix(viewDepth, distance(worldPos, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w);\n"
             "  shadow = clamp(shadow + clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);\n"
             "  float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);\n"
             "  gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);\n"

@@ -1,7 +1,9 @@
 // The forward loop on llvmpipe with the shadows library, quality settings and the temporary texture
 // pool: the main light's shadow map the loop renders goes back to the pool at the end of the loop, one
-// handed in by the caller stays the caller's; of several add lights only the last gets the fade of the
-// pixel-light cut-off; camera renderables keyed with an object's queue run before that object.
+// handed in by the caller stays the caller's; only renderers that receive shadows are drawn into the
+// screen-space shadows, and the ground is shadowed in every cascade; of several add lights only the
+// last gets the fade of the pixel-light cut-off; camera renderables keyed with an object's queue run
+// before that object.
 
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneRenderer.h"
+#include "Runtime/Filters/Misc/MeshRenderer.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -257,4 +260,86 @@ TEST_F(ForwardLoopGLTest, ARenderableKeyedWithAnObjectsQueueRunsBeforeIt)
     for (NotingRenderable* renderable : {&after, &same, &before})
         GetRenderManager().RemoveCameraRenderable(renderable);
     EXPECT_EQ((std::vector<int>{1999, 2000, kObject, 2001}), log);
+}
+
+// Only what reads the screen-space shadows is drawn into them: of the ground and an occluder that
+// receives no shadows, both within the shadow distance, the ground alone is a shadow receiver.
+TEST_F(ForwardLoopGLTest, OnlyRenderersThatReceiveShadowsAreDrawnIntoTheScreenSpaceShadows)
+{
+    MakeShadowedScene();
+    Camera& camera = MakeForwardCamera();
+    const Quaternionf flat = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
+    Nerin::Material& material = MakeMaterial(MakeShader(ReadDefaultShaderText("Diffuse.shader")));
+    Nerin::GameObject& occluder = MakeQuad(material, Vector3f(0, 0.5F, 2), flat, 1.0F);
+    BaseRenderer* notReceiving = static_cast<MeshRenderer*>(occluder.QueryComponentImplementation(ClassID(MeshRenderer)));
+    ASSERT_NE(nullptr, notReceiving);
+    notReceiving->m_ReceiveShadows = false;
+    RenderLoop loop(camera);
+    DrawOpaqueForward(camera, loop, nullptr);
+
+    const ForwardShaderRenderLoop& forward = *loop.m_ForwardLoop;
+    ASSERT_EQ(3u, forward.m_Objects->size()) << "the scene's ground and occluder and this occluder";
+    int receivers = 0;
+    for (int32_t index : forward.m_ShadowReceivers)
+    {
+        const BaseRenderer* renderer = (*forward.m_Objects)[size_t(index)].visibleNode->renderer;
+        EXPECT_NE(notReceiving, renderer);
+        EXPECT_TRUE(renderer->m_ReceiveShadows);
+        ++receivers;
+    }
+    EXPECT_EQ(2, receivers);
+}
+
+// An occluder floating over the ground in each cascade's slice of the view, the sun straight above:
+// the ground under each one is darker than in the same frame without shadows, with two and four
+// cascades, stable and close fit.
+TEST_F(ForwardLoopGLTest, TheGroundIsShadowedUnderAnOccluderInEveryCascade)
+{
+    Quality().shadows = 1;
+    Quality().shadowDistance = 50.0F;
+    MakeShader(ReadDefaultShaderText("VertexLit.shader"));
+    Nerin::Material& material = MakeMaterial(MakeShader(ReadDefaultShaderText("Diffuse.shader")));
+    material.SetTexture(Tintcraft::FastPropertyName("_MainTex"), builtintex::GetWhiteTexture());
+    const Quaternionf flat = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
+    MakeQuad(material, Vector3f(0, 0, 30), flat, 80.0F);
+    // View depths from 4 to 44: the slices of two and of four cascades each hold one.
+    const float depths[] = {4.0F, 8.0F, 16.0F, 30.0F, 44.0F};
+    for (float z : depths)
+        MakeQuad(material, Vector3f(0, 0.6F + 0.04F * z, z), flat, 0.8F + 0.08F * z);
+    Light& sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F), ColorRGBAf(1, 1, 1, 1), 0.5F);
+    const int kSize = 256;
+    Camera& camera = MakeCamera(Vector3f(0, 4, -2), EffectsAxisDegrees(Vector3f(1, 0, 0), 12.0F), ColorRGBAf(0, 0, 0, 1), kSize);
+    camera.SetRenderingPath(1);
+    auto render = [&]() {
+        SceneRenderer::UpdateAllRenderersInternal();
+        camera.Cull();
+        camera.Render(kCameraRenderBindTarget);
+        return ReadRenderTexture(*static_cast<RenderTexture*>(camera.GetTargetTexture()));
+    };
+    const struct
+    {
+        int cascades, projection;
+    } cases[] = {{2, 1}, {4, 1}, {2, 0}, {4, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.cascades << " cascades, projection " << c.projection);
+        Quality().shadowCascades = c.cascades;
+        Quality().shadowProjection = c.projection;
+        sun.SetShadows(0);
+        const std::vector<uint8_t> lit = render();
+        sun.SetShadows(1);
+        const std::vector<uint8_t> shadowed = render();
+        for (float z : depths)
+        {
+            SCOPED_TRACE(testing::Message() << "the occluder at z " << z);
+            bool inView = false;
+            const Vector3f p = camera.WorldToScreenPoint(Vector3f(0, 0, z), &inView);
+            ASSERT_TRUE(inView);
+            const int x = int(p.x), y = int(p.y);
+            ASSERT_TRUE(x > 0 && x < kSize && y > 0 && y < kSize) << x << ", " << y;
+            const ColorRGBA32 open = PixelAt(lit, kSize, x, y), dark = PixelAt(shadowed, kSize, x, y);
+            EXPECT_GT(int(open.r), 60) << "the ground is lit without shadows";
+            EXPECT_LT(int(dark.r) + 30, int(open.r)) << "the ground under the occluder is in its shadow";
+        }
+    }
 }

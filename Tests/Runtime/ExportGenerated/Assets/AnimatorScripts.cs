@@ -18,6 +18,23 @@ public static class AnimatorScripts
             .ToString();
     }
 
+    // The hashes a script's static field initialiser takes on the loading thread, as scripts keep their
+    // states' hashes.
+    public static string HashesOffTheMainThread()
+    {
+        int idle = 0;
+        string refused = "none";
+        System.Threading.Thread thread = new System.Threading.Thread(() =>
+        {
+            try { idle = Animator.StringToHash("Base Layer.Idle"); }
+            catch (NerinException e) { refused = e.Message; }
+        });
+        thread.Start();
+        thread.Join();
+        return new Checks().Add("idle", idle).Add("same as on the main thread", idle == Animator.StringToHash("Base Layer.Idle"))
+            .Add("refused", refused).ToString();
+    }
+
     public static string RecordSizes()
     {
         return new Checks()

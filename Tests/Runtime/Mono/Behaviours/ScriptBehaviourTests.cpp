@@ -51,6 +51,11 @@ void TestSetEnabled(MonoObject* behaviour, MonoBoolean enabled)
         native->SetEnabled(enabled != 0);
 }
 
+void TestDestroyImmediate(MonoObject* behaviour)
+{
+    DestroyObjectHighLevel(static_cast<Object*>(GetCachedPtrFromScriptingWrapper(behaviour)), true);
+}
+
 // The operation handles made here keep their operation; the test releases it.
 void NoOpOperationDestroy(MonoObject*) {}
 
@@ -59,6 +64,7 @@ const ::testing::Environment* const s_Engine =
 const ::testing::Environment* const s_Scripts = ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment({
     .dataFolder = NERIN_BEHAVIOUR_TEST_DATA,
     .internalCalls = {{"TestEngine::SetEnabled", (const void*)&TestSetEnabled},
+                      {"TestEngine::DestroyImmediate", (const void*)&TestDestroyImmediate},
                       {"NerinEngine.AsyncOperation::InternalDestroy", (const void*)&NoOpOperationDestroy}},
     .clock = &s_Clock,
 }));
@@ -164,6 +170,30 @@ TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
         }
         if (!destroyed)
             DestroyAll(behaviour);
+    }
+}
+
+// A behaviour that destroys itself in its Awake (and one that throws after that) is gone once Awake
+// returns: nothing of it is touched after, and it gets no OnEnable, Start or Update; its game object stays.
+TEST(ScriptBehaviourLifeCycle, ABehaviourDestroyedInItsAwakeGetsNothingMore)
+{
+    for (const char* script : {"DestroyInAwake", "DestroyAndThrowInAwake"})
+    {
+        SCOPED_TRACE(script);
+        Take();
+        LogCapture log;
+        Nerin::GameObject* go = CreateGameObjectWithHideFlags("Scripted", true, 0, nullptr);
+        const int goID = go->GetInstanceID();
+        AddScript(*go, script);  // the behaviour it answers is gone
+        EXPECT_EQ("Awake,OnDestroy", Take());
+        EXPECT_EQ(std::string(script) == "DestroyAndThrowInAwake" ? 1 : 0, log.Count("InvalidOperationException: gone"));
+        Frame();
+        Frame();
+        EXPECT_EQ("", Take());
+        ASSERT_EQ(go, Object::IDToPointerNoThreadCheck(goID));
+        EXPECT_EQ(nullptr, go->QueryComponent<RiduRerereviz>());
+        DestroyObjectHighLevel(go, true);
+        Calls().ClearAll();
     }
 }
 

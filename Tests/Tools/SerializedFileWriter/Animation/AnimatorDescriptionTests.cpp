@@ -442,6 +442,7 @@ TEST(AnimatorDescription, AnimatorModesAndStatePathsReadBack)
     const char* const text =
         "gameobject Hero\n"
         "  animator Skeleton Brain rootmotion false update physics culling 0\n"
+        "  set m_Enabled 0\n"
         "gameobject Arm\n"
         "  parent Hero\n"
         "avatar Skeleton\n"
@@ -462,6 +463,7 @@ TEST(AnimatorDescription, AnimatorModesAndStatePathsReadBack)
     EXPECT_FALSE(animator->GetApplyRootMotion());
     EXPECT_TRUE(animator->GetAnimatePhysics());
     EXPECT_EQ(0, animator->GetCullingMode());
+    EXPECT_FALSE(animator->GetEnabled());
     AnimatorController* controller = level.Find<AnimatorController>("Brain");
     ASSERT_TRUE(controller != nullptr && controller->GetAsset() != nullptr);
     const gaitrix::statemachine::StateMachineConstant& machine = *controller->GetAsset()->m_StateMachineArray[0];

@@ -41,6 +41,7 @@ TEST(AudioSourceWriting, WrittenSourcesReadBackWithTheirSettingsAndSharedClip)
                              "  audiocurve rolloff 0 1 10 0.5 40 0\n"
                              "gameobject Right\n"
                              "  audiosource Hum loop\n"
+                             "  set Mute 1\n"
                              "gameobject Bell\n"
                              "  audiosource " + folder.Path("elsewhere/bell.wav") + " rolloff linear\n";
     std::vector<WrittenObject> written;
@@ -72,6 +73,8 @@ TEST(AudioSourceWriting, WrittenSourcesReadBackWithTheirSettingsAndSharedClip)
     EXPECT_NEAR(rolloff.GetKey(1).outSlope, -2.0F / 3.0F, 1e-6F);
     EXPECT_TRUE(right->GetPlayOnAwake());
     EXPECT_TRUE(right->GetLoop());
+    EXPECT_TRUE(right->GetMute());
+    EXPECT_FALSE(left->GetMute());
     EXPECT_FLOAT_EQ(right->GetPitch(), 1.0F);
     EXPECT_EQ(right->GetPriority(), 128);
     // One clip, the description's, for both; the third source's own clip from its absolute path.

@@ -116,6 +116,9 @@ TEST(SerializedFileWriter, RefusesTypeTreesForObjectsOfOneClassLaidOutDifferentl
     EXPECT_FALSE(scene.level->Write(written, options, &error));
     EXPECT_NE(error.find("have different layouts, which one type tree per class cannot describe: write the file without type trees"),
               std::string::npos) << error;
+    // The message names the class and the option that writes such a file.
+    EXPECT_NE(error.find(": objects of class "), std::string::npos) << error;
+    EXPECT_NE(error.find("(--no-type-trees)"), std::string::npos) << error;
     options.typeTrees = false;
     EXPECT_TRUE(scene.level->Write(written, options, &error)) << error;
 

@@ -150,7 +150,9 @@ TEST(TerrainDescription, ParsesGrassForestsTerrainComponentsAndCloth)
     EXPECT_TRUE(scene[0].Part<SceneTerrainComponentDescription>().terrainData.empty());
     const SceneClothDescription& flag = scene[2].Part<SceneClothDescription>();
     EXPECT_TRUE(flag.hasCloth);
-    EXPECT_EQ(flag.attachedTo, (std::vector<std::string>{"Pole", "Top"}));
+    ASSERT_EQ(flag.attachedTo.size(), 2u);
+    EXPECT_EQ(flag.attachedTo[0].gameObject, "Pole");
+    EXPECT_EQ(flag.attachedTo[1].gameObject, "Top");
     EXPECT_FLOAT_EQ(flag.density, 2.0F);
     EXPECT_FLOAT_EQ(flag.damping, 0.25F);
     EXPECT_FLOAT_EQ(flag.stretchingStiffness, 1.0F);

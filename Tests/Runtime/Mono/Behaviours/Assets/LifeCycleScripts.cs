@@ -121,6 +121,24 @@ public static class TestEngine
 {
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void SetEnabled(NerinEngine.Object behaviour, bool enabled);
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void DestroyImmediate(NerinEngine.Object behaviour);
+}
+
+// A second singleton, as games write one: it removes itself when it wakes.
+public class DestroyInAwake : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); TestEngine.DestroyImmediate(this); }
+    protected void OnEnable() { Trace.Add("OnEnable"); }
+    protected void Start() { Trace.Add("Start"); }
+    protected void Update() { Trace.Add("Update"); }
+    protected void OnDestroy() { Trace.Add("OnDestroy"); }
+}
+
+// One that removes itself and then fails.
+public class DestroyAndThrowInAwake : DestroyInAwake
+{
+    void Awake() { Trace.Add("Awake"); TestEngine.DestroyImmediate(this); throw new System.InvalidOperationException("gone"); }
 }
 
 public class DisableInAwake : RiduRerereviz
