@@ -114,19 +114,7 @@ TEST(WorldClassesLevel, JointsAConstantForceAReverbZoneAndLightProbesReachTheGam
     EXPECT_LT(dropped, 1.4F) << log;
     // The base has landed on the floor, its centre half a metre up; the top, which alone would fall
     // through everything, is where it was fixed, 1.5 m above it.
-    // (within 2 cm: the bodies' six solver iterations leave the joint that much give).
-    float base[3] = {0, 0, 0}, beside[3] = {0, 0, 0};
-    const size_t fixed = log.find("fixed to Base base at ");
-    ASSERT_NE(fixed, std::string::npos) << log;
-    ASSERT_EQ(6, std::sscanf(log.c_str() + fixed, "fixed to Base base at %f %f %f top beside it %f %f %f", &base[0], &base[1], &base[2], &beside[0],
-                             &beside[1], &beside[2]))
-        << log;
-    const float expectedBase[3] = {6.0F, 0.5F, 0.0F}, expectedBeside[3] = {0.0F, 1.5F, 0.0F};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        EXPECT_NEAR(base[axis], expectedBase[axis], 0.02F) << log;
-        EXPECT_NEAR(beside[axis], expectedBeside[axis], 0.02F) << log;
-    }
+    EXPECT_NE(log.find("fixed to Base base at 6.00 0.50 0.00 top beside it 0.00 1.50 0.00\n"), std::string::npos) << log;
     // 20 N up on a body of 1 kg under gravity: 10.19 m/s² up for 150 steps of 0.02 s, about 46 m.
     ASSERT_NE(log.find("constant force 0.00 20.00 0.00 rose "), std::string::npos) << log;
     const float rose = WorldLogNumber(log, " rose ");
