@@ -9,7 +9,7 @@ namespace physkit::bullet
 {
 namespace
 {
-    int IterationsOf(const btCollisionObject& object) { return std::max(object.getUserIndex3(), 0) & (kSolverConeFriction - 1); }
+    int IterationsOf(const btCollisionObject& object) { return BulletIterations(std::max(object.getUserIndex3(), 0) & (kSolverConeFriction - 1)); }
     bool IsCone(const btCollisionObject* object) { return object != nullptr && object->getUserIndex3() > 0 && (object->getUserIndex3() & kSolverConeFriction); }
     // Bullet's own batch size.
     constexpr int kBatchedIslands = 128;

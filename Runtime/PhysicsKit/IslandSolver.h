@@ -2,7 +2,8 @@
 // The constraint solver of the kit's scenes: Bullet's sequential impulse solver, given each group of
 // islands with the settings of its bodies. A body carries them in its collision object's third user index
 // (IslandSolverSettings): its solver iteration count and its cone friction flag. A group is solved with the
-// largest count of its bodies, each joint with the larger count of its two bodies; in a group with a body
+// largest count of its bodies, each joint with the larger count of its two bodies, a count taken at the
+// ratio of the two defaults: the engine's 6 is Bullet's 10 iterations (BulletIterations); in a group with a body
 // that asks for cone friction, contacts get two friction directions fixed by their normal (Bullet's default
 // is one, along the sliding) and each contact's two friction impulses are held within the friction cone
 // after every iteration (instead of each within its own limit).
@@ -17,6 +18,8 @@ namespace physkit::bullet
 // friction flag above.
 constexpr int kSolverConeFriction = 1 << 16;
 inline int IslandSolverSettings(int iterationCount, bool coneFriction) { return iterationCount | (coneFriction ? kSolverConeFriction : 0); }
+// Bullet's iterations for a count of the engine's: rounded count x 10 / 6, at least 1.
+inline int BulletIterations(int iterationCount) { return iterationCount > 0 ? (iterationCount * 10 + 3) / 6 : 0; }
 
 class IslandSolver : public btSequentialImpulseConstraintSolver
 {

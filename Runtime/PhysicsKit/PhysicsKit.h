@@ -783,8 +783,9 @@ public:
     virtual void SetSleepLinearVelocity(ActorHandle actor, float velocity) = 0;
     virtual float GetSleepAngularVelocity(ActorHandle actor) const = 0;
     virtual void SetSleepAngularVelocity(ActorHandle actor, float velocity) = 0;
-    // The body's solver iterations (1 to 255): its island is solved with the largest count of its bodies,
-    // a joint with the larger of its two bodies'.
+    // The body's solver iteration count (1 to 255): its island is solved with the largest count of its
+    // bodies, a joint with the larger of its two bodies', each count as Bullet's iterations at the ratio of
+    // the defaults (the engine's 6 is Bullet's 10).
     virtual int GetSolverIterationCount(ActorHandle actor) const = 0;
     virtual void SetSolverIterationCount(ActorHandle actor, int count) = 0;
 

@@ -631,9 +631,7 @@ TEST_F(JointTest, AMotorReachesItsTargetVelocityAndLimitsStopTheAngle)
     EXPECT_NEAR(spinner.GetAngularVelocity().y, kPi / 2.0F, 0.02F);
 
     // A horizontal arm falls under gravity until its limit.
-    // Solved with 10 iterations, which holds the limit within 2 degrees.
     Rigidbody& arm = Body("L", Vector3f(1.0F, 5.0F, 0.0F), 0.5F);
-    arm.SetSolverIterationCount(10);
     HingeJoint& hinge = Add<HingeJoint>(arm.GetGameObject());
     hinge.SetAnchor(Vector3f(-1.0F, 0.0F, 0.0F));
     hinge.SetAxis(Vector3f(0.0F, 0.0F, 1.0F));
