@@ -2958,6 +2958,8 @@ void main() {
       }
     }
     // ---- The shadow collector
+    // Each cascade's map coordinate is affine in the world position (the maps are orthographic), so the
+    // vertices compute it and the pixels interpolate it, as exactly as the position itself.
     Pass {
       Name "ShadowCollector"
       Tags { "LIGHTMODE" = "SHADOWCOLLECTOR" }
@@ -2969,40 +2971,48 @@ void main() {
       "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
-varying vec4 worldPos;
-varying float viewDepth;
-void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-  worldPos = _Object2World * gl_Vertex;
-  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
-}
-#endif
-#ifdef FRAGMENT
 uniform mat4 _World2Shadow;
 uniform mat4 _World2Shadow1;
 uniform mat4 _World2Shadow2;
 uniform mat4 _World2Shadow3;
+varying vec3 worldPos;
+varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 world = _Object2World * gl_Vertex;
+  worldPos = world.xyz;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+  shadowCoord0 = (_World2Shadow * world).xyz;
+  shadowCoord1 = (_World2Shadow1 * world).xyz;
+  shadowCoord2 = (_World2Shadow2 * world).xyz;
+  shadowCoord3 = (_World2Shadow3 * world).xyz;
+}
+#endif
+#ifdef FRAGMENT
 uniform vec4 _LightSplitsNear;
 uniform vec4 _LightSplitsFar;
-uniform vec4 nerin_ShadowSplitSpheres0;
-uniform vec4 nerin_ShadowSplitSpheres1;
-uniform vec4 nerin_ShadowSplitSpheres2;
-uniform vec4 nerin_ShadowSplitSpheres3;
-uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
-varying vec4 worldPos;
+varying vec3 worldPos;
 varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
 void main() {
   vec4 z = vec4(viewDepth);
   vec4 w = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));
-  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
-               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
+  vec3 coord = shadowCoord0 * w.x + shadowCoord1 * w.y + shadowCoord2 * w.z + shadowCoord3 * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float fadeDistance = mix(viewDepth, distance(worldPos, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w);
+  shadow = clamp(shadow + clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -3014,40 +3024,48 @@ void main() {
       "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
-varying vec4 worldPos;
-varying float viewDepth;
-void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-  worldPos = _Object2World * gl_Vertex;
-  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
-}
-#endif
-#ifdef FRAGMENT
 uniform mat4 _World2Shadow;
 uniform mat4 _World2Shadow1;
 uniform mat4 _World2Shadow2;
 uniform mat4 _World2Shadow3;
+varying vec3 worldPos;
+varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 world = _Object2World * gl_Vertex;
+  worldPos = world.xyz;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+  shadowCoord0 = (_World2Shadow * world).xyz;
+  shadowCoord1 = (_World2Shadow1 * world).xyz;
+  shadowCoord2 = (_World2Shadow2 * world).xyz;
+  shadowCoord3 = (_World2Shadow3 * world).xyz;
+}
+#endif
+#ifdef FRAGMENT
 uniform vec4 _LightSplitsNear;
 uniform vec4 _LightSplitsFar;
-uniform vec4 nerin_ShadowSplitSpheres0;
-uniform vec4 nerin_ShadowSplitSpheres1;
-uniform vec4 nerin_ShadowSplitSpheres2;
-uniform vec4 nerin_ShadowSplitSpheres3;
-uniform vec4 nerin_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
-varying vec4 worldPos;
+varying vec3 worldPos;
 varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
 void main() {
   vec4 z = vec4(viewDepth);
   vec4 w = vec4(greaterThanEqual(z, _LightSplitsNear)) * vec4(lessThan(z, _LightSplitsFar));
-  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
-               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
-  float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
+  vec3 coord = shadowCoord0 * w.x + shadowCoord1 * w.y + shadowCoord2 * w.z + shadowCoord3 * w.w;
+  float lit = shadow2D(_ShadowMapTexture, coord).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float fadeDistance = mix(viewDepth, distance(worldPos, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w);
+  shadow = clamp(shadow + clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -3059,21 +3077,28 @@ void main() {
       "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
-varying vec4 worldPos;
-varying float viewDepth;
-void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-  worldPos = _Object2World * gl_Vertex;
-  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
-}
-#endif
-#ifdef FRAGMENT
 uniform mat4 _World2Shadow;
 uniform mat4 _World2Shadow1;
 uniform mat4 _World2Shadow2;
 uniform mat4 _World2Shadow3;
-uniform vec4 _LightSplitsNear;
-uniform vec4 _LightSplitsFar;
+varying vec3 worldPos;
+varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 world = _Object2World * gl_Vertex;
+  worldPos = world.xyz;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+  shadowCoord0 = (_World2Shadow * world).xyz;
+  shadowCoord1 = (_World2Shadow1 * world).xyz;
+  shadowCoord2 = (_World2Shadow2 * world).xyz;
+  shadowCoord3 = (_World2Shadow3 * world).xyz;
+}
+#endif
+#ifdef FRAGMENT
 uniform vec4 nerin_ShadowSplitSpheres0;
 uniform vec4 nerin_ShadowSplitSpheres1;
 uniform vec4 nerin_ShadowSplitSpheres2;
@@ -3083,20 +3108,24 @@ uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2D _ShadowMapTexture;
-varying vec4 worldPos;
+varying vec3 worldPos;
 varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
 void main() {
-  vec3 d0 = worldPos.xyz - nerin_ShadowSplitSpheres0.xyz;
-  vec3 d1 = worldPos.xyz - nerin_ShadowSplitSpheres1.xyz;
-  vec3 d2 = worldPos.xyz - nerin_ShadowSplitSpheres2.xyz;
-  vec3 d3 = worldPos.xyz - nerin_ShadowSplitSpheres3.xyz;
+  vec3 d0 = worldPos - nerin_ShadowSplitSpheres0.xyz;
+  vec3 d1 = worldPos - nerin_ShadowSplitSpheres1.xyz;
+  vec3 d2 = worldPos - nerin_ShadowSplitSpheres2.xyz;
+  vec3 d3 = worldPos - nerin_ShadowSplitSpheres3.xyz;
   vec4 w = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), nerin_ShadowSplitSqRadii));
   w.yzw = clamp(w.yzw - w.xyz, 0.0, 1.0);
-  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
-               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
+  vec3 coord = shadowCoord0 * w.x + shadowCoord1 * w.y + shadowCoord2 * w.z + shadowCoord3 * w.w;
   float lit = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float fadeDistance = mix(viewDepth, distance(worldPos, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w);
+  shadow = clamp(shadow + clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
@@ -3108,21 +3137,28 @@ void main() {
       "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
-varying vec4 worldPos;
-varying float viewDepth;
-void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-  worldPos = _Object2World * gl_Vertex;
-  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
-}
-#endif
-#ifdef FRAGMENT
 uniform mat4 _World2Shadow;
 uniform mat4 _World2Shadow1;
 uniform mat4 _World2Shadow2;
 uniform mat4 _World2Shadow3;
-uniform vec4 _LightSplitsNear;
-uniform vec4 _LightSplitsFar;
+varying vec3 worldPos;
+varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 world = _Object2World * gl_Vertex;
+  worldPos = world.xyz;
+  viewDepth = -(gl_ModelViewMatrix * gl_Vertex).z;
+  shadowCoord0 = (_World2Shadow * world).xyz;
+  shadowCoord1 = (_World2Shadow1 * world).xyz;
+  shadowCoord2 = (_World2Shadow2 * world).xyz;
+  shadowCoord3 = (_World2Shadow3 * world).xyz;
+}
+#endif
+#ifdef FRAGMENT
 uniform vec4 nerin_ShadowSplitSpheres0;
 uniform vec4 nerin_ShadowSplitSpheres1;
 uniform vec4 nerin_ShadowSplitSpheres2;
@@ -3132,20 +3168,24 @@ uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform vec4 _ProjectionParams;
 uniform sampler2DShadow _ShadowMapTexture;
-varying vec4 worldPos;
+varying vec3 worldPos;
 varying float viewDepth;
+varying vec3 shadowCoord0;
+varying vec3 shadowCoord1;
+varying vec3 shadowCoord2;
+varying vec3 shadowCoord3;
 void main() {
-  vec3 d0 = worldPos.xyz - nerin_ShadowSplitSpheres0.xyz;
-  vec3 d1 = worldPos.xyz - nerin_ShadowSplitSpheres1.xyz;
-  vec3 d2 = worldPos.xyz - nerin_ShadowSplitSpheres2.xyz;
-  vec3 d3 = worldPos.xyz - nerin_ShadowSplitSpheres3.xyz;
+  vec3 d0 = worldPos - nerin_ShadowSplitSpheres0.xyz;
+  vec3 d1 = worldPos - nerin_ShadowSplitSpheres1.xyz;
+  vec3 d2 = worldPos - nerin_ShadowSplitSpheres2.xyz;
+  vec3 d3 = worldPos - nerin_ShadowSplitSpheres3.xyz;
   vec4 w = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), nerin_ShadowSplitSqRadii));
   w.yzw = clamp(w.yzw - w.xyz, 0.0, 1.0);
-  vec4 coord = (_World2Shadow * worldPos) * w.x + (_World2Shadow1 * worldPos) * w.y +
-               (_World2Shadow2 * worldPos) * w.z + (_World2Shadow3 * worldPos) * w.w;
-  float lit = shadow2D(_ShadowMapTexture, coord.xyz).r;
+  vec3 coord = shadowCoord0 * w.x + shadowCoord1 * w.y + shadowCoord2 * w.z + shadowCoord3 * w.w;
+  float lit = shadow2D(_ShadowMapTexture, coord).r;
   float shadow = mix(_LightShadowData.x, 1.0, lit);
-  shadow = clamp(shadow + clamp(mix(viewDepth, distance(worldPos.xyz, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float fadeDistance = mix(viewDepth, distance(worldPos, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w);
+  shadow = clamp(shadow + clamp(fadeDistance * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
   float depth = clamp(viewDepth * _ProjectionParams.w, 0.0, 0.9999);
   gl_FragColor = vec4(shadow, floor(depth * 255.0) / 255.0, fract(depth * 255.0), 1.0);
 }
