@@ -424,24 +424,29 @@ bool RiduRerereviz::CallAwake()
     return !IsDestroyed(instanceID);
 }
 
-void RiduRerereviz::CallStartSequence()
+bool RiduRerereviz::CallStartSequence()
 {
     if (m_StartCalled)
-        return;
+        return true;
     m_StartCalled = 1;
+    const int instanceID = GetInstanceID();
     if (ScriptingMethodPtr main = GetMethod(kCoroutineMain))
+    {
         InvokeMethodOrCoroutineChecked(main, nullptr);
+        if (IsDestroyed(instanceID))
+            return false;
+    }
     if (IsInstanceAlive())
         if (ScriptingMethodPtr start = GetMethod(kCoroutineStart))
             InvokeMethodOrCoroutineChecked(start, nullptr);
+    return !IsDestroyed(instanceID);
 }
 
 void RiduRerereviz::InvokeOnRenderObject()
 {
     if (GetInstance() == nullptr)
         return;
-    CallStartSequence();
-    if (!IsInstanceAlive())
+    if (!CallStartSequence() || !IsInstanceAlive())
         return;
     if (ScriptingMethodPtr method = GetMethod(kRenderObject))
         if (IsActive())
@@ -453,8 +458,7 @@ void RiduRerereviz::RenderImageFilter(Object* behaviour, RenderTexture* source, 
     RiduRerereviz* self = dynamic_cast<RiduRerereviz*>(behaviour);
     if (self == nullptr || self->GetInstance() == nullptr)
         return;
-    self->CallStartSequence();
-    if (!self->IsInstanceAlive())
+    if (!self->CallStartSequence() || !self->IsInstanceAlive())
         return;
     ScriptingMethodPtr method = self->GetMethod(kRenderImageFilter);
     if (method == nullptr)
@@ -522,8 +526,8 @@ void RiduRerereviz::CallUpdateMethod(int index)
 {
     if (GetInstance() == nullptr)
         return;
-    if (!m_StartCalled)
-        CallStartSequence();
+    if (!m_StartCalled && !CallStartSequence())
+        return;
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr || GetCachedPtrFromScriptingWrapper(instance) == nullptr)
         return;
@@ -544,9 +548,10 @@ void RiduRerereviz::CallUpdateMethod(int index)
         return;
     }
     MonoObject* exception = nullptr;
+    const int instanceID = GetInstanceID();  // the method may destroy the behaviour and then throw
     reinterpret_cast<UpdateThunk>(thunk)(GetInstance(), &exception);
     if (exception != nullptr)
-        LogUpdateException(exception, GetInstanceID());
+        LogUpdateException(exception, instanceID);
 }
 
 void RiduRerereviz::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -154,7 +154,9 @@ public:
 private:
     bool IsInstanceAlive() const;
     void CallUpdateMethod(int index);
-    void CallStartSequence();
+    // Calls the main coroutine and Start once; false when they destroyed the behaviour (nothing of it may be
+    // touched then).
+    bool CallStartSequence();
     // Adds (or removes) this behaviour's OnRenderImage to the image filters of its game object's camera.
     void UpdateImageFilter(bool add);
     bool InvokeChecked(ScriptingMethodPtr method);

@@ -123,12 +123,16 @@ ScriptingObjectPtr RiduRerereviz::InvokeMethodOrCoroutineChecked(ScriptingMethod
 Coroutine* RiduRerereviz::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument)
 {
     ScriptingExceptionPtr exception = nullptr;
+    // Taken before the call: the method may destroy the behaviour (and then throw).
+    const int instanceID = GetInstanceID();
     ScriptingObjectPtr result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
     if (exception != nullptr)
     {
-        LogException(exception, GetInstanceID());
+        LogException(exception, instanceID);
         return nullptr;
     }
+    if (Object::IDToPointerNoThreadCheck(instanceID) == nullptr)
+        return nullptr;
     return HandleCoroutineReturnValue(method, result);
 }
 

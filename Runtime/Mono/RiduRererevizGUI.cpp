@@ -37,8 +37,7 @@ bool RiduRerereviz::DoGUI(GUILayoutType layoutType, int skin)
     ScriptingMethodPtr onGUI = GetMethod(kGUI);
     if (host == nullptr || GetInstance() == nullptr || onGUI == nullptr)
         return false;
-    CallStartSequence();
-    if (!IsInstanceAlive() || GetMethod(kGUI) == nullptr)
+    if (!CallStartSequence() || !IsInstanceAlive() || GetMethod(kGUI) == nullptr)
         return false;
     ObjectGUIState* guiState = GetObjectGUIState();
     if (guiState == nullptr)

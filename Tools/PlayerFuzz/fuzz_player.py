@@ -33,6 +33,9 @@ address space of 4 GB. Each run is classified:
                   same place every time (stopped)
   still playing at the limit
                   still playing frames at the time limit: a game whose damaged script never quits
+  not sampled at the limit
+                  running at the time limit, but gdb could take no sample of its main thread (a machine too
+                  busy for it): kept, not counted as a hang
   fetch not done at the limit
                   the fuzz game's fetch or mount was not done at the game's own time limit although the
                   server had sent the whole answer (an endless or stalled answer is counted apart)
@@ -600,13 +603,16 @@ def is_playing_frames(pid):
 def sample_frames(pid):
     """Up to twelve samples, half a second apart; a player seen in two steps plays on. A busy machine
     (or a frame whose time goes to one step, such as the animators' jobs) may show one step several
-    times in a row, hence the many samples before the player counts as stuck."""
+    times in a row, hence the many samples before the player counts as stuck. None when gdb could take
+    no sample at all."""
     steps = set()
+    sampled = False
     for _ in range(12):
         stacks = thread_stacks(pid) or thread_stacks(pid)
         stack = stacks.get(1) if stacks else None
         if not stack:
-            return False
+            return False if sampled else None
+        sampled = True
         # Between frames, or in the pacing sleep that starts the next one (at most a second long: the
         # quality settings keep the vertical-sync count at 2 or less, the target frame rate is whole).
         if "TimeManager::Sync" in stack or ("PlayerLoop" not in stack and "PlayerMain" in stack):
@@ -631,6 +637,7 @@ def sample_frames(pid):
         if len(steps) > 1:
             return True
         time.sleep(0.5)
+    print("player %d seen in one step only: %s" % (pid, "; ".join(sorted(steps))), flush=True)
     return False
 
 
@@ -771,7 +778,8 @@ def run_player(player, run_folder, timeout, windowed=False, extra_env=None, duri
     peak = usage.ru_maxrss * 1024 if usage else 0
     dumps = [n for root, _, files in os.walk(run_folder) for n in files if n.startswith("mono_crash")]
     if hung:
-        classification = "still playing at the limit" if still_playing else "hang"
+        classification = ("not sampled at the limit" if still_playing is None else
+                          "still playing at the limit" if still_playing else "hang")
     elif status < 0 or dumps or any(marker in text for marker in CRASH_MARKERS):
         classification = "crash"
     elif scripted and "FuzzGame: not done after" in text:
@@ -809,7 +817,7 @@ def has_error(text):
 
 KINDS = ["stored", "bundle", "web", "download", "datagram"]
 WEIGHTS = {"stored": 35, "bundle": 25, "web": 15, "download": 10, "datagram": 15}
-CLASSES_KEPT = ("crash", "hang", "still playing at the limit", "fetch not done at the limit", "crash in damaged assembly code")
+CLASSES_KEPT = ("crash", "hang", "still playing at the limit", "not sampled at the limit", "fetch not done at the limit", "crash in damaged assembly code")
 
 
 def pick_kind(args, index, seed):

@@ -372,7 +372,7 @@ TEST_F(KitJointTest, ProjectionPutsAStrayedJointBackWithinItsLimits)
 }
 
 // Limited linear motions keep the box's anchor within the limit of the world's: on a sphere for three, a
-// disc for two and a segment for one, whichever way the box is pulled.
+// disc for two and a segment for one, whichever way the box is pulled; a free motion takes no part.
 TEST_F(KitJointTest, LimitedLinearMotionsHoldTheAnchorWithinARadius)
 {
     struct Case
@@ -385,6 +385,7 @@ TEST_F(KitJointTest, LimitedLinearMotionsHoldTheAnchorWithinARadius)
         {{kD6Limited, kD6Limited, kD6Limited}, Vector3f(6.0F, 0.0F, -8.0F)},
         {{kD6Limited, kD6Limited, kD6Locked}, Vector3f(9.81F, 0.0F, 3.0F)},
         {{kD6Locked, kD6Limited, kD6Locked}, Vector3f(9.81F, 0.0F, 0.0F)},
+        {{kD6Limited, kD6Limited, kD6Free}, Vector3f(9.81F, 0.0F, 2.0F)},
     };
     for (const Case& c : cases)
     {
@@ -399,19 +400,27 @@ TEST_F(KitJointTest, LimitedLinearMotionsHoldTheAnchorWithinARadius)
         desc.swing1Motion = desc.swing2Motion = desc.twistMotion = kD6Locked;
         const JointHandle joint = kit->CreateJoint(scene, desc);
         ASSERT_TRUE(joint);
+        // The offset along the limited motions.
+        auto limited = [&](Vector3f p) {
+            for (int k = 0; k < 3; ++k)
+                p[k] = c.motions[k] == kD6Free ? 0.0F : p[k];
+            return Magnitude(p);
+        };
         float farthest = 0.0F;
         for (int i = 0; i < 150; ++i)
         {
             kit->AddForce(box, c.pull, kForce, true);
             kit->Simulate(scene, 0.02F);
-            farthest = std::max(farthest, Magnitude(kit->GetGlobalPosition(box)));
+            farthest = std::max(farthest, limited(kit->GetGlobalPosition(box)));
         }
         const Vector3f p = kit->GetGlobalPosition(box);
-        EXPECT_NEAR(Magnitude(p), 0.5F, 0.01F) << c.pull.x << " " << c.pull.z;
+        EXPECT_NEAR(limited(p), 0.5F, 0.01F) << c.pull.x << " " << c.pull.z;
         EXPECT_LT(farthest, 0.52F);
         for (int k = 0; k < 3; ++k)
             if (c.motions[k] == kD6Locked)
                 EXPECT_NEAR(p[k], 0.0F, 0.01F);
+            else if (c.motions[k] == kD6Free)
+                EXPECT_GT(std::fabs(p[k]), 1.0F);
         kit->ReleaseJoint(joint);
         kit->ReleaseActor(box);
     }
@@ -466,7 +475,8 @@ TEST_F(KitJointTest, TheSlerpDriveTurnsAboutTheAxisOfTheTurnStillToGo)
 }
 
 // A limited hinge follows its angle through whole turns: pushed either way it passes half a turn and
-// stops at the limit, however far; a softer limit gives way further under the same push.
+// stops at the limit, however far; a softer limit gives way further under the same push, each limit with
+// its own hardness.
 TEST_F(KitJointTest, AHingeStopsAtLimitsBeyondHalfATurnWithTheirHardness)
 {
     struct Case
@@ -480,8 +490,8 @@ TEST_F(KitJointTest, AHingeStopsAtLimitsBeyondHalfATurnWithTheirHardness)
         {-170.0F, 170.0F, -1.0F, 0.0F, -170.0F, 0.03F}, {-170.0F, 170.0F, 1.0F, 1.0F, 170.0F, 0.03F},
         {-270.0F, 300.0F, 1.0F, 0.0F, 300.0F, 0.5F},   {-270.0F, 300.0F, -1.0F, 0.0F, -270.0F, 0.5F},
         {-30.0F, 30.0F, -1.0F, 0.0F, -30.0F, 0.5F},
-        // Softer: a little past the limit under the same push.
-        {-170.0F, 170.0F, 1.0F, 0.5F, 170.3F, 0.22F},
+        // Softer: a little past the limit under the same push, also beyond half a turn.
+        {-170.0F, 170.0F, 1.0F, 0.5F, 170.3F, 0.22F},  {-270.0F, 300.0F, 1.0F, 0.5F, 300.3F, 0.22F},
     };
     for (const Case& c : cases)
     {
@@ -493,7 +503,8 @@ TEST_F(KitJointTest, AHingeStopsAtLimitsBeyondHalfATurnWithTheirHardness)
         desc.flags = kRevoluteLimitEnabled;
         desc.limit.low.value = c.lowDegrees * kDegree;
         desc.limit.high.value = c.highDegrees * kDegree;
-        desc.limit.low.hardness = desc.limit.high.hardness = c.hardness;
+        // The pushed limit's hardness; the other is hard.
+        (c.torque > 0.0F ? desc.limit.high : desc.limit.low).hardness = c.hardness;
         const JointHandle joint = kit->CreateJoint(weightless, desc);
         ASSERT_TRUE(joint);
         float lowest = 0.0F, highest = 0.0F;
@@ -521,10 +532,11 @@ TEST_F(KitJointTest, ForceAndTorqueBreakAJointApart)
         float anchor; // metres beside the box's centre
         float maxForce, maxTorque;
         bool breaks;
-        float passed; // the limit the load passed
+        float passed;       // the limit the load passed
+        bool onLinearLimit; // held by a linear limit instead of locked motions
     } const cases[] = {
-        {0.0F, 1000.0F, 0.5F, false, 0.0F}, {0.0F, 5.0F, 1000.0F, true, 5.0F}, {1.0F, 1000.0F, 5.0F, true, 5.0F},
-        {1.0F, 20.0F, 20.0F, false, 0.0F},
+        {0.0F, 1000.0F, 0.5F, false, 0.0F, false}, {0.0F, 5.0F, 1000.0F, true, 5.0F, false}, {1.0F, 1000.0F, 5.0F, true, 5.0F, false},
+        {1.0F, 20.0F, 20.0F, false, 0.0F, false},  {0.0F, 5.0F, 1000.0F, true, 5.0F, true},
     };
     for (const Case& c : cases)
     {
@@ -532,6 +544,13 @@ TEST_F(KitJointTest, ForceAndTorqueBreakAJointApart)
         const ActorHandle box = Box(scene, Vector3f(0.0F, 0.0F, 0.0F));
         D6JointDesc desc = Fixed(box, ActorHandle{});
         desc.localAnchor[0] = desc.localAnchor[1] = Vector3f(c.anchor, 0.0F, 0.0F);
+        if (c.onLinearLimit)
+        {
+            // Hanging on the limit's sphere from the start.
+            desc.xMotion = desc.yMotion = desc.zMotion = kD6Limited;
+            desc.linearLimit.value = 0.5F;
+            desc.localAnchor[1] = Vector3f(c.anchor, 0.5F, 0.0F);
+        }
         desc.maxForce = c.maxForce;
         desc.maxTorque = c.maxTorque;
         const JointHandle joint = kit->CreateJoint(scene, desc);

@@ -22,6 +22,7 @@
 #include "Tools/SerializedFileWriter/Scene/DescriptionWords.h"
 #include "Tools/SerializedFileWriter/Procedural/ProceduralDescription.h"
 #include "Tools/SerializedFileWriter/Scene/SceneKeywords.h"
+#include "Tools/SerializedFileWriter/Shaders/StandardShaders.h"
 #include "Tools/SerializedFileWriter/FileFormat/SerializedFileWriter.h"
 
 namespace
@@ -345,6 +346,14 @@ std::string DeclaredShaderName(const std::string& text)
     return close == std::string::npos ? std::string() : text.substr(at + 1, close - at - 1);
 }
 
+const char* StandardShaderText(const std::string& name)
+{
+    for (int i = 0; i < kStandardShaderCount; ++i)
+        if (DeclaredShaderName(kStandardShaderTexts[i]) == name)
+            return kStandardShaderTexts[i];
+    return nullptr;
+}
+
 bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::string& descriptionFolder, SerializedFileBuilder& file,
                           std::vector<Object*>& made, std::string& error, SerializedFileBuilder* shaderFile,
                           std::map<std::string, Shader*>* shadersOfFolder)
@@ -407,15 +416,21 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
     std::map<std::string, Shader*>& shaders = shadersOfFolder != nullptr ? *shadersOfFolder : ownShaders;
     for (const SceneMaterialDescription& description : assets.materials)
     {
-        const std::string path = SceneFilePath(descriptionFolder, description.shaderFile);
-        // One shader a file, however many descriptions' materials name it.
+        const std::string path = description.standardShader.empty() ? SceneFilePath(descriptionFolder, description.shaderFile)
+                                                                    : "the standard shader \"" + description.standardShader + "\"";
+        // One shader a file, however many descriptions' materials name it; one of each standard shader,
+        // shared with the models' materials.
         std::error_code unresolved;
         const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, unresolved);
-        Shader*& shader = shaders[unresolved ? path : resolved.string()];
+        Shader*& shader = shaders[!description.standardShader.empty() ? "standard shader " + description.standardShader
+                                  : unresolved                      ? path
+                                                                    : resolved.string()];
         if (shader == nullptr)
         {
             std::string text;
-            if (!ReadText(path, text))
+            if (!description.standardShader.empty())
+                text = StandardShaderText(description.standardShader);
+            else if (!ReadText(path, text))
             {
                 error = "the shader " + path + " of the material \"" + description.name + "\" cannot be read";
                 return false;
@@ -568,7 +583,19 @@ bool ParseMaterialProperty(SceneParseContext& context, SceneLine& line, std::str
     {
         if (line.rest.empty())
             return reason = "shader needs a file name", false;
-        material.shaderFile = line.rest;
+        if (line.rest.compare(0, 9, "standard ") == 0)
+        {
+            material.standardShader = Trim(line.rest.substr(9), " \t\r");
+            if (StandardShaderText(material.standardShader) == nullptr)
+            {
+                reason = "\"" + material.standardShader + "\" is no standard shader; they are";
+                for (int i = 0; i < kStandardShaderCount; ++i)
+                    reason += (i == 0 ? " " : ", ") + DeclaredShaderName(kStandardShaderTexts[i]);
+                return false;
+            }
+        }
+        else
+            material.shaderFile = line.rest;
     }
     else if (keyword == "keyword")
     {
@@ -638,7 +665,7 @@ bool FinishBasicAssets(SceneParseContext& context, std::string& error)
         if (textAsset.file.empty())
             return error = "the textasset \"" + textAsset.name + "\" names no file", false;
     for (const SceneMaterialDescription& material : assets.materials)
-        if (material.shaderFile.empty())
+        if (material.shaderFile.empty() && material.standardShader.empty())
             return error = "the material \"" + material.name + "\" names no shader", false;
     return true;
 }
@@ -676,7 +703,10 @@ const SceneAreaRegistration kBasicAssetsArea({"assets",
          "the colour of the texels whose x + y is odd; without it every texel has the one colour", ParseTextureProperty},
         {kSceneTopLevel, "material", "<name>",
          "a material saving exactly the values it lists (the shader supplies the others when it is loaded)", ParseAssetBlock},
-        {"material", "shader", "<file>", "the shader text, a path relative to the description's folder (required)", ParseMaterialProperty},
+        {"material", "shader", "<file> | standard <name>",
+         "the shader text, a path relative to the description's folder, or a standard shader by its name (Diffuse, Specular, Bumped "
+         "Diffuse, Bumped Specular and their Transparent/ and Transparent/Cutout/ forms, VertexLit) (required)",
+         ParseMaterialProperty},
         {"material", "keyword", "<name>", "a shader keyword the material enables", ParseMaterialProperty},
         {"material", "float", "<property> <value>", "a float property", ParseMaterialProperty},
         {"material", "color", "<property> <r> <g> <b> <a>", "a colour property (gamma space)", ParseMaterialProperty},

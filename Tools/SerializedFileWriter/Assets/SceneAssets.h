@@ -43,6 +43,8 @@ struct SceneMaterialDescription
 {
     std::string name;
     std::string shaderFile;
+    // A standard shader by its name ("shader standard Bumped Specular"), in place of a shader file.
+    std::string standardShader;
     std::vector<std::string> keywords;
     std::vector<std::pair<std::string, float>> floats;
     std::vector<std::pair<std::string, ColorRGBAf>> colors;
@@ -84,3 +86,5 @@ bool AddSceneAssetsToFile(const SceneBasicAssetsDescription& assets, const std::
 // The name a shader text declares (Shader "Name" { ...), read past a byte-order mark, white space and
 // comments as the player's parser reads them; empty when the text does not begin so.
 std::string DeclaredShaderName(const std::string& text);
+// The text of the standard shader (Runtime/Shaders/DefaultShaders) that declares `name`; null for none.
+const char* StandardShaderText(const std::string& name);

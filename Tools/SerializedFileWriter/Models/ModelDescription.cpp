@@ -45,7 +45,6 @@
 #include "Tools/SerializedFileWriter/Models/ModelImport.h"
 #include "Tools/SerializedFileWriter/Models/ModelPose.h"
 #include "Tools/SerializedFileWriter/Scene/SceneKeywords.h"
-#include "Tools/SerializedFileWriter/Shaders/StandardShaders.h"
 
 namespace
 {
@@ -109,6 +108,8 @@ struct ModelsMade
 {
     std::map<std::string, std::shared_ptr<ModelAssets>> byPath;
     std::map<std::string, Texture2D*> textures;
+    // The textures with texels that are not fully opaque.
+    std::set<Texture2D*> seeThrough;
 };
 
 // ---- Parsing
@@ -237,6 +238,12 @@ Texture2D* FindTexture(SceneWriteContext& context, ModelAssets& assets, const st
         std::fprintf(stderr, "warning: %s: the texture \"%s\" cannot be stored: %s\n", assets.path.c_str(), reference.c_str(), error.c_str());
         return slot = nullptr;
     }
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255)
+        {
+            made.seeThrough.insert(texture);
+            break;
+        }
     return slot = texture;
 }
 
@@ -247,10 +254,7 @@ Shader* StandardShader(SceneWriteContext& context, const std::string& name, std:
     Shader*& shader = shaders["standard shader " + name];
     if (shader != nullptr)
         return shader;
-    const char* text = nullptr;
-    for (int i = 0; i < kStandardShaderCount; ++i)
-        if (DeclaredShaderName(kStandardShaderTexts[i]) == name)
-            text = kStandardShaderTexts[i];
+    const char* text = StandardShaderText(name);
     if (text == nullptr)
         return error = "the standard shader \"" + name + "\" is not in this writer", nullptr;
     shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kObjectCreateDefault));
@@ -266,15 +270,35 @@ Shader* StandardShader(SceneWriteContext& context, const std::string& name, std:
     return shader;
 }
 
+// The standard shader nearest to what the file draws: alpha tested for an alpha mask, blended for a
+// blending mode, an opacity or a colour's alpha below 1, or a texture with see-through texels where the
+// file does not say how its alpha is used; bumped with a normal map that could be read; specular with a
+// specular colour that is not black.
+std::string StandardShaderName(const ModelMaterial& source, bool bumped, bool seeThroughTexture)
+{
+    std::string name;
+    if (source.cutoff >= 0.0F && !source.blends)
+        name = "Transparent/Cutout/";
+    else if (source.blends || source.opacity < 1.0F || source.diffuse.a < 1.0F || (seeThroughTexture && !source.alphaStated))
+        name = "Transparent/";
+    if (bumped)
+        name += "Bumped ";
+    const float kDarkest = 1.0F / 255.0F;
+    const bool specular = source.specular.r > kDarkest || source.specular.g > kDarkest || source.specular.b > kDarkest;
+    return name + (specular ? "Specular" : "Diffuse");
+}
+
 bool MakeMaterials(SceneWriteContext& context, ModelAssets& assets, std::string& error)
 {
     if (assets.materialsMade)
         return true;
     assets.materialsMade = true;
+    const std::set<Texture2D*>& seeThrough = context.state.Get<ModelsMade>().seeThrough;
     for (const ModelMaterial& source : assets.model.materials)
     {
-        const bool transparent = source.blends || source.opacity < 1.0F || source.diffuse.a < 1.0F;
-        Shader* shader = StandardShader(context, transparent ? "Transparent/Diffuse" : "Diffuse", error);
+        Texture2D* diffuse = FindTexture(context, assets, source.diffuseTexture, false);
+        Texture2D* normal = FindTexture(context, assets, source.normalTexture, true);
+        Shader* shader = StandardShader(context, StandardShaderName(source, normal != nullptr, diffuse != nullptr && seeThrough.count(diffuse) != 0), error);
         if (shader == nullptr)
             return false;
         Nerin::Material* material = MakeObject<Nerin::Material>(context);
@@ -287,9 +311,11 @@ bool MakeMaterials(SceneWriteContext& context, ModelAssets& assets, std::string&
         saved.m_Colors[Tintcraft::FastPropertyName("_SpecColor")] = source.specular;
         // The file's shininess is a specular exponent; the standard shaders' runs 0.03 to 1 of 128.
         saved.m_Floats[Tintcraft::FastPropertyName("_Shininess")] = std::clamp(source.shininess / 128.0F, 0.03F, 1.0F);
-        if (Texture2D* diffuse = FindTexture(context, assets, source.diffuseTexture, false))
+        if (source.cutoff >= 0.0F)
+            saved.m_Floats[Tintcraft::FastPropertyName("_Cutoff")] = source.cutoff;
+        if (diffuse != nullptr)
             saved.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")].m_Texture = diffuse;
-        if (Texture2D* normal = FindTexture(context, assets, source.normalTexture, true))
+        if (normal != nullptr)
             saved.m_TexEnvs[Tintcraft::FastPropertyName("_BumpMap")].m_Texture = normal;
         if (!AddToSceneFile(context.file, *material, "the material \"" + source.name + "\" of " + assets.path, error))
             return false;
@@ -1057,8 +1083,8 @@ const SceneAreaRegistration kModelArea({"model",
     {
         {kSceneGameObjectBlock, "model", "<file> [animator] [collider [convex]]",
          "the model file's nodes (glTF 2.0 and .glb, FBX, COLLADA, OBJ, 3DS and whatever else the importer reads) as game objects "
-         "below this one, each with its name and local placement, in metres, y up; its meshes with their materials (Diffuse, or "
-         "Transparent/Diffuse) and textures (found beside the model or in it), skinned meshes over the node game objects, morph "
+         "below this one, each with its name and local placement, in metres, y up; its meshes with their materials (the nearest standard "
+         "shader: Diffuse, Specular, Bumped Diffuse, Bumped Specular, their Transparent/ and Transparent/Cutout/ forms) and textures (found beside the model or in it), skinned meshes over the node game objects, morph "
          "targets as blend shapes; its takes as clips of a legacy Animation on this game object (every take, the first playing), "
          "or with animator of an Animator with an avatar and a controller of one state per take; collider gives each mesh's game "
          "object a mesh collider of the same mesh (convex on request)",

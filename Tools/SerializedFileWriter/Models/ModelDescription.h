@@ -13,9 +13,11 @@
 //   - the four strongest bone weights of each vertex, normalised (a vertex no bone moves follows its
 //     mesh's node); bind poses from the file; the root bone, the top bone of the skin; the bounds over
 //     the bind pose and every take;
-//   - materials of the standard shaders: Diffuse, or Transparent/Diffuse for a material the file draws
-//     blended or with an opacity below 1; the diffuse colour and texture, the normal map, specular colour
-//     and shininess as properties;
+//   - materials of the nearest standard shader: "Diffuse", "Specular" for a specular colour that is not
+//     black, "Bumped ..." with a normal map, "Transparent/..." for a material the file draws blended, with
+//     an opacity below 1 or with a texture whose alpha sees through (where the file does not say how it
+//     uses alpha), "Transparent/Cutout/..." for an alpha mask; the diffuse colour and texture, the normal
+//     map, specular colour, shininess and the mask's cutoff as properties;
 //   - textures from the files the materials name (beside the model, or embedded in it), compressed with
 //     mip maps; a texture that cannot be read leaves its material without it, with a warning.
 // Keys are the file's, linear between them; rotation keys further apart than a few degrees get keys

@@ -233,8 +233,17 @@ ModelMaterial ConvertMaterial(const aiMaterial& material)
     if (material.Get(AI_MATKEY_OPACITY, value) == AI_SUCCESS && std::isfinite(value))
         out.opacity = std::clamp(value, 0.0F, 1.0F);
     aiString mode;
-    if (material.Get("$mat.gltf.alphaMode", 0, 0, mode) == AI_SUCCESS && Text(mode) == "BLEND")
-        out.blends = true;
+    if (material.Get("$mat.gltf.alphaMode", 0, 0, mode) == AI_SUCCESS)
+    {
+        out.alphaStated = true;
+        out.blends = Text(mode) == "BLEND";
+        if (Text(mode) == "MASK")
+        {
+            out.cutoff = 0.5F;
+            if (material.Get("$mat.gltf.alphaCutoff", 0, 0, value) == AI_SUCCESS && std::isfinite(value))
+                out.cutoff = std::clamp(value, 0.0F, 1.0F);
+        }
+    }
     aiString path;
     if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS || material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS)
         out.diffuseTexture = Text(path);
@@ -379,7 +388,8 @@ public:
     void Put(const ModelNode& node) { Put(node.name), Raw(node.parent), Raw(node.position), Raw(node.rotation), Raw(node.scale), Put(node.meshes); }
     void Put(const ModelMaterial& m)
     {
-        Put(m.name), Raw(m.diffuse), Raw(m.specular), Raw(m.shininess), Raw(m.opacity), Raw(m.blends), Put(m.diffuseTexture), Put(m.normalTexture);
+        Put(m.name), Raw(m.diffuse), Raw(m.specular), Raw(m.shininess), Raw(m.opacity), Raw(m.blends), Raw(m.alphaStated), Raw(m.cutoff);
+        Put(m.diffuseTexture), Put(m.normalTexture);
     }
     void Put(const ModelEmbeddedTexture& t) { Put(t.name), Put(t.kindHint), Put(t.bytes), Raw(t.width), Raw(t.height), Put(t.rgba); }
     void Put(const ModelChannel& c) { Put(c.node), Put(c.positions), Put(c.rotations), Put(c.scales), Raw(c.interpolation); }
@@ -459,7 +469,8 @@ public:
     void Get(ModelNode& node) { Get(node.name), Raw(node.parent), Raw(node.position), Raw(node.rotation), Raw(node.scale), Get(node.meshes); }
     void Get(ModelMaterial& m)
     {
-        Get(m.name), Raw(m.diffuse), Raw(m.specular), Raw(m.shininess), Raw(m.opacity), Raw(m.blends), Get(m.diffuseTexture), Get(m.normalTexture);
+        Get(m.name), Raw(m.diffuse), Raw(m.specular), Raw(m.shininess), Raw(m.opacity), Raw(m.blends), Raw(m.alphaStated), Raw(m.cutoff);
+        Get(m.diffuseTexture), Get(m.normalTexture);
     }
     void Get(ModelEmbeddedTexture& t) { Get(t.name), Get(t.kindHint), Get(t.bytes), Raw(t.width), Raw(t.height), Get(t.rgba); }
     void Get(ModelChannel& c) { Get(c.node), Get(c.positions), Get(c.rotations), Get(c.scales), Raw(c.interpolation); }

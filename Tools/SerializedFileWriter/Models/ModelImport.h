@@ -79,6 +79,11 @@ struct ModelMaterial
     // 1 opaque; below 1, or a blending mode of the file's, draws it transparent.
     float opacity = 1.0F;
     bool blends = false;
+    // Whether the file says how its alpha is used (glTF's alpha mode): then a texture's alpha alone does
+    // not make the material transparent.
+    bool alphaStated = false;
+    // The alpha below which pixels are not drawn (glTF's "MASK" mode); negative for none.
+    float cutoff = -1.0F;
     // The files' texture references as the file gives them: a path relative to the model's folder, or
     // "*<n>" for an embedded texture.
     std::string diffuseTexture;

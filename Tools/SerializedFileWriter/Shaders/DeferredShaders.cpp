@@ -129,7 +129,8 @@ std::string LightingFragment(const std::string& lightType, LightShadow shadow, b
             "  vec3 ray = vec3(xlv_Ray.xy, -abs(xlv_Ray.z));\n"
             "  vec3 view = ray * (eye / -ray.z);\n"
             "  vec3 world = (_CameraToWorld * vec4(view.x, view.y, -view.z, 1.0)).xyz;\n"
-            "  vec3 n = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);\n";
+            "  vec4 normal = texture2D(_CameraNormalsTexture, uv);\n"
+            "  vec3 n = normalize(normal.rgb * 2.0 - 1.0);\n";
     if (lightType == "DIRECTIONAL" || lightType == "DIRECTIONAL_COOKIE")
     {
         text += "  vec3 l = -_LightDir.xyz;\n"
@@ -155,7 +156,11 @@ std::string LightingFragment(const std::string& lightType, LightShadow shadow, b
     else if (shadow != LightShadow::None)
         text += MapShadow(shadow, soft);
     text += "  vec3 light = _LightColor.rgb * max(0.0, dot(n, l)) * atten;\n";
-    text += hdr ? "  gl_FragColor = vec4(light, 0.0);\n" : "  gl_FragColor = vec4(exp2(-light), 1.0);\n";
+    // The highlight goes to alpha, white of the light's brightness: Blinn-Phong of the half vector towards
+    // the camera, raised to the shininess the base pass stored (x 128).
+    text += "  vec3 h = normalize(l + normalize((_CameraToWorld * vec4(0.0, 0.0, 0.0, 1.0)).xyz - world));\n"
+            "  float spec = pow(max(0.0, dot(n, h)), max(normal.a, 0.01) * 128.0) * atten * dot(_LightColor.rgb, vec3(0.2126, 0.7152, 0.0722));\n";
+    text += hdr ? "  gl_FragColor = vec4(light, spec);\n" : "  gl_FragColor = vec4(exp2(-light), exp2(-spec));\n";
     text += "}\n"
             "#endif\n";
     return text;

@@ -173,23 +173,37 @@ TEST(ScriptBehaviourLifeCycle, MessagesArriveInOrder)
     }
 }
 
-// A behaviour that destroys itself in its Awake (and one that throws after that) is gone once Awake
-// returns: nothing of it is touched after, and it gets no OnEnable, Start or Update; its game object stays.
-TEST(ScriptBehaviourLifeCycle, ABehaviourDestroyedInItsAwakeGetsNothingMore)
+// A behaviour that destroys itself in its Awake, its Start or its Update (and throws after that) is gone once
+// the method returns: nothing of it is touched after, the exception is logged, and it gets nothing more;
+// its game object stays.
+TEST(ScriptBehaviourLifeCycle, ABehaviourThatDestroysItselfGetsNothingMore)
 {
-    for (const char* script : {"DestroyInAwake", "DestroyAndThrowInAwake"})
+    const struct
     {
-        SCOPED_TRACE(script);
+        const char* script;
+        const char* traceAtAdd;
+        const char* firstFrame;
+        bool throws;
+    } cases[] = {
+        {"DestroyInAwake", "Awake,OnDestroy", "", false},
+        {"DestroyAndThrowInAwake", "Awake,OnDestroy", "", true},
+        {"DestroyInStart", "Awake,OnEnable", "Start,OnDisable,OnDestroy", false},
+        {"DestroyAndThrowInUpdate", "Awake,OnEnable", "Update,OnDisable,OnDestroy", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.script);
         Take();
         LogCapture log;
         Nerin::GameObject* go = CreateGameObjectWithHideFlags("Scripted", true, 0, nullptr);
         const int goID = go->GetInstanceID();
-        AddScript(*go, script);  // the behaviour it answers is gone
-        EXPECT_EQ("Awake,OnDestroy", Take());
-        EXPECT_EQ(std::string(script) == "DestroyAndThrowInAwake" ? 1 : 0, log.Count("InvalidOperationException: gone"));
+        AddScript(*go, c.script);
+        EXPECT_EQ(c.traceAtAdd, Take());
         Frame();
+        EXPECT_EQ(c.firstFrame, Take());
         Frame();
         EXPECT_EQ("", Take());
+        EXPECT_EQ(c.throws ? 1 : 0, log.Count("InvalidOperationException: gone"));
         ASSERT_EQ(go, Object::IDToPointerNoThreadCheck(goID));
         EXPECT_EQ(nullptr, go->QueryComponent<RiduRerereviz>());
         DestroyObjectHighLevel(go, true);

@@ -8,6 +8,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
+#include <iterator>
+
 using namespace Tintcraft;
 
 namespace
@@ -245,9 +247,36 @@ TEST_F(ShaderAssetTest, DefaultShaderFilesBuildWithoutMessages)
     const std::string folder = NERIN_DEFAULT_SHADERS_DIR;
     EXPECT_EQ(std::string(kDefaultShaderSource), ReadFile(folder + "/Default.shader"));
     // In dependency order: the fallbacks first.
-    const char* const files[] = {"Default.shader", "VertexLit.shader", "Diffuse.shader", "Transparent-Diffuse.shader"};
-    const char* const names[] = {"Default", "VertexLit", "Diffuse", "Transparent/Diffuse"};
-    for (size_t i = 0; i < 4; ++i)
+    const char* const files[] = {"Default.shader",
+                                 "VertexLit.shader",
+                                 "Diffuse.shader",
+                                 "Transparent-Diffuse.shader",
+                                 "Specular.shader",
+                                 "Bumped-Diffuse.shader",
+                                 "Bumped-Specular.shader",
+                                 "Transparent-Specular.shader",
+                                 "Transparent-Bumped-Diffuse.shader",
+                                 "Transparent-Bumped-Specular.shader",
+                                 "Transparent-Cutout-Diffuse.shader",
+                                 "Transparent-Cutout-Specular.shader",
+                                 "Transparent-Cutout-Bumped-Diffuse.shader",
+                                 "Transparent-Cutout-Bumped-Specular.shader"};
+    const char* const names[] = {"Default",
+                                 "VertexLit",
+                                 "Diffuse",
+                                 "Transparent/Diffuse",
+                                 "Specular",
+                                 "Bumped Diffuse",
+                                 "Bumped Specular",
+                                 "Transparent/Specular",
+                                 "Transparent/Bumped Diffuse",
+                                 "Transparent/Bumped Specular",
+                                 "Transparent/Cutout/Diffuse",
+                                 "Transparent/Cutout/Specular",
+                                 "Transparent/Cutout/Bumped Diffuse",
+                                 "Transparent/Cutout/Bumped Specular"};
+    static_assert(std::size(files) == std::size(names));
+    for (size_t i = 0; i < std::size(files); ++i)
     {
         const std::string text = ReadFile(folder + "/" + files[i]);
         ASSERT_FALSE(text.empty()) << files[i];
@@ -259,6 +288,11 @@ TEST_F(ShaderAssetTest, DefaultShaderFilesBuildWithoutMessages)
         EXPECT_TRUE(log.Messages().empty()) << files[i] << ": " << (log.Messages().empty() ? "" : log.Messages()[0]);
     }
     EXPECT_EQ(3000, mapper->FindShader("Alpha/Diffuse")->GetParsedShader()->GetRenderQueue());
+    // The old names of the family find it; cutouts draw between the opaque and the blended queues.
+    EXPECT_STREQ("Bumped Specular", mapper->FindShader(" BumpedSpecular")->GetName());
+    EXPECT_EQ(3000, mapper->FindShader("Alpha/Glossy")->GetParsedShader()->GetRenderQueue());
+    EXPECT_EQ(2450, mapper->FindShader("Transparent/Cutout/Diffuse")->GetParsedShader()->GetRenderQueue());
+    EXPECT_EQ(2000, mapper->FindShader("Bumped Diffuse")->GetParsedShader()->GetRenderQueue());
 }
 
 TEST_F(ShaderAssetTest, LODChangesRefreshTheQueueOfFollowingMaterials)

@@ -126,6 +126,7 @@ TEST(SceneAssets, ParsesTexturesAndMaterials)
         {"material M\n  texture _T Missing\n", "line 2: the texture \"Missing\" is not an earlier texture"},
         {"texture T\nmaterial M\n  texture _T T 1 1\n", "line 3: a texture's placement is four finite numbers"},
         {"material M\n  float _A 1\n", "the material \"M\" names no shader"},
+        {"material M\n  shader standard Shiny\n", "line 2: \"Shiny\" is no standard shader; they are "},
         {"textasset\n", "line 1: a textasset needs a name"},
         {"textasset T\ntextasset T\n", "line 2: the textasset name \"T\" is used twice"},
         {"textasset T\n  text hello\n", "line 2: unknown textasset property \"text\""},
@@ -228,6 +229,30 @@ TEST(SceneAssets, AMissingShaderFileIsNamed)
     std::vector<Object*> made;
     EXPECT_FALSE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), "/nonexistent-folder", builder.AddFile("level0"), made, error));
     EXPECT_EQ("the shader /nonexistent-folder/Nowhere.shader of the material \"M\" cannot be read", error);
+    DestroyAll(made);
+}
+
+// "shader standard <name>" gives the standard shader's text, one shader for every material naming it.
+TEST(SceneAssets, MaterialsNamingAStandardShaderShareItsText)
+{
+    std::vector<SceneObjectDescription> scene;
+    SceneAssetsDescription assets;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription("material A\n  shader standard Bumped Specular\nmaterial B\n  shader standard Bumped Specular\n"
+                                      "material C\n  shader standard Transparent/Cutout/Diffuse\n",
+                                      scene, error, &assets))
+        << error;
+    DataFolderBuilder builder;
+    std::vector<Object*> made;
+    ASSERT_TRUE(AddSceneAssetsToFile(assets.Part<SceneBasicAssetsDescription>(), "/nonexistent-folder", builder.AddFile("level0"), made, error))
+        << error;
+    std::vector<Shader*> shaders;
+    for (Object* object : made)
+        if (Shader* shader = dynamic_cast<Shader*>(object))
+            shaders.push_back(shader);
+    ASSERT_EQ(2u, shaders.size());
+    EXPECT_EQ(std::string(StandardShaderText("Bumped Specular")), shaders[0]->GetScript().c_str());
+    EXPECT_EQ("Transparent/Cutout/Diffuse", DeclaredShaderName(shaders[1]->GetScript().c_str()));
     DestroyAll(made);
 }
 

@@ -1,12 +1,14 @@
 // Model lines of scene descriptions: refused lines naming the line, and written levels read back through
 // the player's persistent manager: the nodes as game objects, skinned meshes with the file's bind poses
 // and their bones, legacy clips and animators, mesh colliders, the textures the materials name, a mesh
-// past the player's vertex limit split in two, and a texture that cannot be read left out.
+// past the player's vertex limit split in two, a texture that cannot be read left out, and each material's
+// standard shader chosen from what the file draws.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -29,6 +31,7 @@
 #include "Tests/Support/Engine/EngineTestEnvironment.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 #include "Tests/Support/WrittenLevel/WrittenLevel.h"
+#include "Tools/SerializedFileWriter/Assets/SceneAssets.h"
 #include "Tools/SerializedFileWriter/Scene/SceneDescription.h"
 
 namespace
@@ -239,4 +242,108 @@ TEST(ModelDescription, ATextureNamedByAnotherMachinesPathIsFoundBesideTheModel)
     Texture2D* texture = dynamic_cast<Texture2D*>(material->GetTexture(Tintcraft::FastPropertyName("_MainTex")));
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(8, texture->GetDataWidth());
+}
+
+// Each material takes the standard shader nearest to what the file draws, and the file's values: real
+// models of the package, a copy of one given an alpha mask, and an OBJ tile whose material has all.
+TEST(ModelDescription, MaterialsTakeTheNearestStandardShaderWithTheFilesValues)
+{
+    TestFolder folder("nerin-model-shaders");
+    // A glTF box whose material masks its alpha at 0.3.
+    {
+        const std::string from = kModelFolder + "glTF2/BoxTextured-glTF/";
+        std::filesystem::copy_file(from + "BoxTextured0.bin", folder.Path("BoxTextured0.bin"));
+        std::filesystem::copy_file(from + "CesiumLogoFlat.png", folder.Path("CesiumLogoFlat.png"));
+        std::ifstream in(from + "BoxTextured.gltf");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t name = text.find("\"name\": \"Texture\"", text.find("\"materials\""));
+        ASSERT_NE(std::string::npos, name);
+        text.insert(name, "\"alphaMode\": \"MASK\", \"alphaCutoff\": 0.3, ");
+        std::ofstream(folder.Path("masked.gltf")) << text;
+    }
+    // An OBJ tile drawn specular, with a normal map and a texture that sees through in places.
+    std::ofstream(folder.Path("tile.obj")) << "mtllib tile.mtl\nusemtl Glass\nv 0 0 0\nv 1 0 0\nv 0 0 1\nvn 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                                              "f 1/1/1 2/2/1 3/3/1\n";
+    std::ofstream(folder.Path("tile.mtl")) << "newmtl Glass\nKd 1 1 1\nKs 0.5 0.25 0.125\nNs 40\nmap_Kd glass.png\nmap_Bump ripples.png\n";
+    ASSERT_EQ(0, std::system(("convert -size 8x8 xc:'rgba(120,80,40,0.5)' PNG32:" + ShellQuote(folder.Path("glass.png")) +
+                              " && convert -size 8x8 xc:'rgb(128,128,255)' PNG24:" + ShellQuote(folder.Path("ripples.png")) + " 2>/dev/null")
+                                 .c_str()));
+    struct Case
+    {
+        std::string model;
+        const char* material;
+        const char* shader;
+        bool bumpMap;
+        ColorRGBAf specular;  // the saved _SpecColor's red, green, blue
+        float shininess;      // the saved _Shininess, negative where the importer makes it of the file's roughness
+        float cutoff;         // the saved _Cutoff, negative for none
+        float alpha;          // the saved _Color's alpha
+    };
+    const Case cases[] = {
+        {kModelFolder + "Collada/sphere.dae", "lambert1", "Specular", false, ColorRGBAf(0.4F, 0.4F, 0.4F, 1), 10.0F / 128.0F, -1, 1},
+        {kModelFolder + "FBX/phong_cube.fbx", "phong1", "Transparent/Specular", false, ColorRGBAf(0.25F, 0.25F, 0.5F, 1), 10.0F / 128.0F, -1, 0.5F},
+        {kModelFolder + "3DS/cubes_with_alpha.3DS", "Transparent", "Transparent/Specular", false, ColorRGBAf(0.0F, 0.682353F, 0.745098F, 1), 0.03F,
+         -1, 0.83F},
+        {kModelFolder + "glTF2/ClearCoat-glTF/ClearCoatTest.gltf", "BaseNorm_Base", "Bumped Diffuse", true, ColorRGBAf(0, 0, 0, 1), -1, -1, 1},
+        {kModelFolder + "glTF2/ClearCoat-glTF/ClearCoatTest.gltf", "Partial_Coating", "Transparent/Diffuse", false, ColorRGBAf(0, 0, 0, 1), -1, -1,
+         1},
+        {kModelFolder + "glTF2/ClearCoat-glTF/ClearCoatTest.gltf", "Simple_Base", "Diffuse", false, ColorRGBAf(0, 0, 0, 1), -1, -1, 1},
+        {"masked.gltf", "Texture", "Transparent/Cutout/Diffuse", false, ColorRGBAf(0, 0, 0, 1), -1, 0.3F, 1},
+        {"tile.obj", "Glass", "Transparent/Bumped Specular", true, ColorRGBAf(0.5F, 0.25F, 0.125F, 1), 40.0F / 128.0F, -1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.model + ": " + c.material);
+        const std::string data = folder.Path("Data" + std::to_string(&c - cases));
+        std::vector<WrittenObject> written;
+        std::string error;
+        ASSERT_TRUE(WriteLevel({.text = "gameobject Model\n  model " + c.model + "\n", .dataFolder = data, .descriptionFolder = folder.Folder(),
+                                .written = &written},
+                               error))
+            << error;
+        ReadBackLevel level(data, written);
+        Nerin::Material* material = level.Find<Nerin::Material>(c.material);
+        ASSERT_NE(nullptr, material);
+        ASSERT_NE(nullptr, material->GetShader());
+        EXPECT_EQ(c.shader, DeclaredShaderName(material->GetShader()->GetScript().c_str()));
+        const NerinPropertySheet& saved = material->GetSavedProperties();
+        const ColorRGBAf& specular = saved.m_Colors.at(Tintcraft::FastPropertyName("_SpecColor"));
+        EXPECT_NEAR(c.specular.r, specular.r, 1e-5F);
+        EXPECT_NEAR(c.specular.g, specular.g, 1e-5F);
+        EXPECT_NEAR(c.specular.b, specular.b, 1e-5F);
+        if (c.shininess >= 0.0F)
+            EXPECT_NEAR(c.shininess, saved.m_Floats.at(Tintcraft::FastPropertyName("_Shininess")), 1e-5F);
+        EXPECT_NEAR(c.alpha, saved.m_Colors.at(Tintcraft::FastPropertyName("_Color")).a, 1e-5F);
+        const auto cutoff = saved.m_Floats.find(Tintcraft::FastPropertyName("_Cutoff"));
+        if (c.cutoff < 0.0F)
+            EXPECT_EQ(saved.m_Floats.end(), cutoff);
+        else
+        {
+            ASSERT_NE(saved.m_Floats.end(), cutoff);
+            EXPECT_NEAR(c.cutoff, cutoff->second, 1e-5F);
+        }
+        Texture2D* bumps = dynamic_cast<Texture2D*>(material->GetTexture(Tintcraft::FastPropertyName("_BumpMap")));
+        EXPECT_EQ(c.bumpMap, bumps != nullptr);
+        if (bumps == nullptr)
+            continue;
+        EXPECT_EQ(kTexUsageNormalmapDXT5nm, bumps->GetUsageMode());
+        // The meshes it draws carry the tangents of its normal map's frame.
+        for (const WrittenObject& object : written)
+            if (object.classID == ClassID(MeshRenderer))
+            {
+                MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(level.Load(object.localID));
+                ASSERT_NE(nullptr, renderer);
+                for (int m = 0; m < renderer->GetMaterialCount(); ++m)
+                    if (renderer->GetMaterial(m).GetInstanceID() == material->GetInstanceID())
+                    {
+                        MeshFilter* filter = renderer->GetGameObject().QueryComponent<MeshFilter>();
+                        ASSERT_NE(nullptr, filter);
+                        Mesh* mesh = filter->GetSharedMesh();
+                        ASSERT_NE(nullptr, mesh);
+                        std::vector<Vector4f> tangents(size_t(mesh->GetVertexCount()), Vector4f(0, 0, 0, 0));
+                        mesh->ExtractTangentArray(tangents.data());
+                        EXPECT_NEAR(1.0F, std::fabs(tangents[0].w), 1e-6F) << "no tangents on " << mesh->GetName();
+                    }
+            }
+    }
 }

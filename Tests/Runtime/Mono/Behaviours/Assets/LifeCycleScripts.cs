@@ -135,6 +135,28 @@ public class DestroyInAwake : RiduRerereviz
     protected void OnDestroy() { Trace.Add("OnDestroy"); }
 }
 
+// One that removes itself when it starts.
+public class DestroyInStart : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); }
+    void OnEnable() { Trace.Add("OnEnable"); }
+    void Start() { Trace.Add("Start"); TestEngine.DestroyImmediate(this); }
+    void Update() { Trace.Add("Update"); }
+    void OnDisable() { Trace.Add("OnDisable"); }
+    void OnDestroy() { Trace.Add("OnDestroy"); }
+}
+
+// One that removes itself in its first update and then fails.
+public class DestroyAndThrowInUpdate : RiduRerereviz
+{
+    void Awake() { Trace.Add("Awake"); }
+    void OnEnable() { Trace.Add("OnEnable"); }
+    void Update() { Trace.Add("Update"); TestEngine.DestroyImmediate(this); throw new System.InvalidOperationException("gone"); }
+    void LateUpdate() { Trace.Add("LateUpdate"); }
+    void OnDisable() { Trace.Add("OnDisable"); }
+    void OnDestroy() { Trace.Add("OnDestroy"); }
+}
+
 // One that removes itself and then fails.
 public class DestroyAndThrowInAwake : DestroyInAwake
 {
