@@ -58,6 +58,10 @@ namespace
     // procedural materials', the driver's queues).
     const int kOtherThreads = 8;
 
+    // Set by PlayerMain: the software rasteriser then draws on the calling thread and the display opens
+    // when the device is made.
+    bool s_ThreadsAreScarce = false;
+
     std::atomic<bool> s_ProbesReleased{false};
     void* HoldProbe(void*)
     {
@@ -131,6 +135,9 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
 
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(GetApplicationPath(), "Contents")))
         FailStartup("Failed to initialize engine\n");
+    // A batch-mode game that needs a device at start opens the display beside the rest of the start-up.
+    if (batchMode && !s_ThreadsAreScarce && !PlayerDefersGfxDevice(true))
+        StartEGLDisplayInBackground();
 
     // The resolution dialog belongs to the windowed player; batch mode never shows it.
     gIsConfiguring = true;
@@ -202,19 +209,17 @@ int PlayerMain(int argc, const char** argv)
         if (std::getenv("LP_NUM_THREADS") == nullptr)
             setenv("LP_NUM_THREADS", "0", 1);
     }
-    // Headless contexts come from the EGL display, whose driver takes long to load and start: the display
-    // and the master context are made on a thread of their own while the engine's registration, the
-    // script runtime and the engine's first phase start, and the device takes them. The runtime's
-    // environment and the driver choice are written first, while no other thread reads the environment.
-    // Without a data folder the start-up fails at once and never needs the display.
+    // Headless contexts come from the EGL display, whose driver takes long to load and start: once the
+    // engine's first phase knows that the game needs a device at start, the display and the master context
+    // are made on a thread of their own while the rest of start-up goes on, and the device takes them. A
+    // game that needs none at start never loads the driver unless something asks for the device. The
+    // runtime's environment and the driver choice are written here, before other threads read the
+    // environment. Without a data folder the start-up fails at once and never needs the display.
     if (HasARGV("force-gl-ref"))
         g_ForceGLRefDevice = true;
     if (IsBatchmode() && !SelectDataFolder().empty())
-    {
         SetScriptRuntimeEnvironment();
-        if (!threadsAreScarce)
-            StartEGLDisplayInBackground();
-    }
+    s_ThreadsAreScarce = threadsAreScarce;
     RegisterAvailableModules();
     ParseGfxDeviceArgs();
 

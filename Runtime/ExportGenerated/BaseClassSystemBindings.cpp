@@ -6,6 +6,8 @@
 #include "PlatformDependent/Linux/CorePlatform/PlayerPrefs.h"
 #include "PlatformDependent/Linux/CorePlatform/SystemInfo.h"
 #include "Runtime/ExportGenerated/ICallString.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsDevicesDB.h"
 #include "Runtime/Input/InputDeviceServices.h"
@@ -14,10 +16,19 @@
 
 namespace
 {
+// The capabilities are the device's: a device not made yet (batch mode makes it on first use) is made
+// before they are read.
+const GraphicsCaps& DeviceCaps()
+{
+    if (IsGfxDevicePending())
+        GetGfxDevice();
+    return gGraphicsCaps;
+}
+
 // The video memory is a float; 64 when the renderer did not report it (the capability record's default).
 int SystemInfoGraphicsMemoryMB()
 {
-    return int(gGraphicsCaps.videoMemoryMB);
+    return int(DeviceCaps().videoMemoryMB);
 }
 } // namespace
 
@@ -102,43 +113,43 @@ int SystemInfo_Get_Custom_PropGraphicsMemorySize()
 
 ScriptingStringPtr SystemInfo_Get_Custom_PropGraphicsDeviceName()
 {
-    return CreateScriptingString(gGraphicsCaps.rendererString.c_str());
+    return CreateScriptingString(DeviceCaps().rendererString.c_str());
 }
 
 ScriptingStringPtr SystemInfo_Get_Custom_PropGraphicsDeviceVendor()
 {
-    return CreateScriptingString(gGraphicsCaps.vendorString.c_str());
+    return CreateScriptingString(DeviceCaps().vendorString.c_str());
 }
 
 int SystemInfo_Get_Custom_PropGraphicsDeviceID()
 {
-    return gGraphicsCaps.rendererID;
+    return DeviceCaps().rendererID;
 }
 
 int SystemInfo_Get_Custom_PropGraphicsDeviceVendorID()
 {
-    return gGraphicsCaps.vendorID;
+    return DeviceCaps().vendorID;
 }
 
 ScriptingStringPtr SystemInfo_Get_Custom_PropGraphicsDeviceVersion()
 {
-    return CreateScriptingString(gGraphicsCaps.versionString.c_str());
+    return CreateScriptingString(DeviceCaps().versionString.c_str());
 }
 
 int SystemInfo_Get_Custom_PropGraphicsShaderLevel()
 {
-    return gGraphicsCaps.shaderLevel;
+    return DeviceCaps().shaderLevel;
 }
 
 int SystemInfo_Get_Custom_PropGraphicsPixelFillrate()
 {
-    return GetGraphicsPixelFillrate(gGraphicsCaps.vendorID, gGraphicsCaps.rendererID);
+    return GetGraphicsPixelFillrate(DeviceCaps().vendorID, DeviceCaps().rendererID);
 }
 
 bool SystemInfo_Get_Custom_PropSupportsShadows()
 {
-    return RenderTexture::IsEnabled() && gGraphicsCaps.hasFragmentPrograms &&
-           gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth];
+    return RenderTexture::IsEnabled() && DeviceCaps().hasFragmentPrograms &&
+           DeviceCaps().supportsRenderTextureFormat[kRTFormatDepth];
 }
 
 bool SystemInfo_Get_Custom_PropSupportsRenderTextures()
@@ -148,48 +159,48 @@ bool SystemInfo_Get_Custom_PropSupportsRenderTextures()
 
 bool SystemInfo_Get_Custom_PropSupportsImageEffects()
 {
-    return RenderTexture::IsEnabled() && gGraphicsCaps.npotRenderTextureSupport > kNPOTNone;
+    return RenderTexture::IsEnabled() && DeviceCaps().npotRenderTextureSupport > kNPOTNone;
 }
 
 bool SystemInfo_Get_Custom_PropSupports3DTextures()
 {
-    return gGraphicsCaps.has3DTextures;
+    return DeviceCaps().has3DTextures;
 }
 
 bool SystemInfo_Get_Custom_PropSupportsComputeShaders()
 {
-    return gGraphicsCaps.hasComputeShaders;
+    return DeviceCaps().hasComputeShaders;
 }
 
 bool SystemInfo_Get_Custom_PropSupportsInstancing()
 {
-    return gGraphicsCaps.hasInstancing;
+    return DeviceCaps().hasInstancing;
 }
 
 int SystemInfo_Get_Custom_PropSupportedRenderTargetCount()
 {
-    return RenderTexture::IsEnabled() ? gGraphicsCaps.maxMRTs : 0;
+    return RenderTexture::IsEnabled() ? DeviceCaps().maxMRTs : 0;
 }
 
 int SystemInfo_Get_Custom_PropSupportsStencil()
 {
-    return gGraphicsCaps.hasRenderTargetStencil ? 1 : 0;
+    return DeviceCaps().hasRenderTargetStencil ? 1 : 0;
 }
 
 bool SystemInfo_Get_Custom_PropSupportsVertexPrograms()
 {
-    return gGraphicsCaps.hasVertexPrograms;
+    return DeviceCaps().hasVertexPrograms;
 }
 
 bool SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format)
 {
     return RenderTexture::IsEnabled() && format >= 0 && format < kRTFormatCount &&
-           gGraphicsCaps.supportsRenderTextureFormat[format];
+           DeviceCaps().supportsRenderTextureFormat[format];
 }
 
 int SystemInfo_Get_Custom_PropNpotSupport()
 {
-    return gGraphicsCaps.npotSupport;
+    return DeviceCaps().npotSupport;
 }
 
 ScriptingStringPtr SystemInfo_Get_Custom_PropDeviceUniqueIdentifier()
@@ -235,5 +246,5 @@ int SystemInfo_Get_Custom_PropDeviceType()
 
 int SystemInfo_Get_Custom_PropMaxTextureSize()
 {
-    return gGraphicsCaps.maxTextureSize;
+    return DeviceCaps().maxTextureSize;
 }

@@ -1,14 +1,18 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -17,6 +21,22 @@ GfxDevice* s_RealGfxDevice = nullptr;
 // Written by whichever thread takes the real device (the render thread among them), read by any.
 std::atomic<std::thread::id> s_RealGfxDeviceThreadId;
 GfxThreadingMode s_GfxThreadingMode = kGfxThreadingModeDirect;
+// Makes and installs a device that is asked for but not made yet (DeferGfxDevice); null otherwise.
+bool (*s_MakePendingGfxDevice)() = nullptr;
+
+// The first GetGfxDevice of a pending device makes it; a device that cannot be made ends the process as
+// a failed start would have.
+void MakePendingGfxDevice()
+{
+    bool (*make)() = s_MakePendingGfxDevice;
+    s_MakePendingGfxDevice = nullptr;
+    if (!make() || s_GfxDevice == nullptr)
+    {
+        printf_console("Failed to initialize engine graphics\n");
+        std::fflush(nullptr);
+        std::exit(1);
+    }
+}
 
 // The first texture ID handed out is 11, the first compute-buffer ID 1.
 std::atomic<uint32_t> s_TextureIDGenerator(10);
@@ -251,11 +271,21 @@ void GfxThreadableDevice::SetShaders(Tintcraft::SubProgram** programs, const Tin
             NERIN_FREE(kMemRendererTemp, buffer);
 }
 
-bool IsGfxDevice() { return s_GfxDevice != nullptr; }
-GfxDevice& GetGfxDevice() { return *s_GfxDevice; }
-GfxDevice& GetUncheckedGfxDevice() { return *s_GfxDevice; }
+bool IsGfxDevice() { return s_GfxDevice != nullptr || s_MakePendingGfxDevice != nullptr; }
+
+GfxDevice& GetGfxDevice()
+{
+    if (s_GfxDevice == nullptr && s_MakePendingGfxDevice != nullptr)
+        MakePendingGfxDevice();
+    return *s_GfxDevice;
+}
+
+GfxDevice& GetUncheckedGfxDevice() { return GetGfxDevice(); }
 void SetGfxDevice(GfxDevice* device) { s_GfxDevice = device; }
-GfxDevice& GetRealGfxDevice() { return s_RealGfxDevice != nullptr ? *s_RealGfxDevice : *s_GfxDevice; }
+GfxDevice& GetRealGfxDevice() { return s_RealGfxDevice != nullptr ? *s_RealGfxDevice : GetGfxDevice(); }
+GfxDevice* GetGfxDeviceIfMade() { return s_GfxDevice; }
+bool IsGfxDevicePending() { return s_GfxDevice == nullptr && s_MakePendingGfxDevice != nullptr; }
+void DeferGfxDevice(bool (*make)()) { s_MakePendingGfxDevice = make; }
 bool IsRealGfxDeviceSet() { return s_RealGfxDevice != nullptr; }
 
 void SetRealGfxDevice(GfxDevice* device)
@@ -276,6 +306,7 @@ GfxThreadingMode GetGfxThreadingMode() { return s_GfxThreadingMode; }
 
 void DestroyGfxDevice()
 {
+    s_MakePendingGfxDevice = nullptr;
     if (s_GfxDevice != nullptr)
         NERIN_DELETE(s_GfxDevice, kMemGfxDevice);
 }

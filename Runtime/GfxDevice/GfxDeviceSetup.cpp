@@ -151,8 +151,8 @@ void SendAll(const EngineEvent (&events)[N])
 void CleanupAllGfxDeviceResources()
 {
     SendAll(kTeardownEvents);
-    if (IsGfxDevice())
-        GetGfxDevice().FinishRendering();
+    if (GfxDevice* device = GetGfxDeviceIfMade())
+        device->FinishRendering();
     DestroyGfxDevice();
 }
 

@@ -48,6 +48,17 @@ void SetGfxDevicePlayerSettings(bool hasPlayerSettings, bool mtRendering);
 // when a device exists afterwards.
 bool InitializeGfxDevice();
 
+// A device asked for but not made yet: IsGfxDevice is true, and the first GetGfxDevice (or
+// GetUncheckedGfxDevice, GetRealGfxDevice) calls make, which installs it (InitializeGfxDevice and what
+// the caller needs redone with a device); a make that returns false or installs nothing ends the process
+// with "Failed to initialize engine graphics". Work that can wait for the device (frame statistics, fog
+// constants, uploads that the device's arrival redoes) asks GetGfxDeviceIfMade instead, which never makes
+// it. Main thread.
+void DeferGfxDevice(bool (*make)());
+bool IsGfxDevicePending();
+// The installed device, null while none is made (pending or not).
+GfxDevice* GetGfxDeviceIfMade();
+
 // Anti-aliasing sample count for a back buffer of that size within the video-memory budget; 0 for none.
 int ChooseSuitableFSAALevel(int width, int height, int backbufferBPP, int frontbufferBPP, int depthBPP, int fsaa);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/PersistentManager/SerializedFile.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -53,6 +55,8 @@ namespace
     bool s_DataFolderSelected = false;
     std::string s_DataFolder;
     bool s_EngineGraphicsInitialized = false;
+    // Set by PlayerInitEngineGraphics for a batch-mode game whose files need no device.
+    bool s_DeferGfxDevice = false;
     // -1 not decided yet, else whether the content knows focus messages.
     int s_SupportsFocusEvents = -1;
     // Stands in for the input manager's flag while no input manager is there.
@@ -99,6 +103,89 @@ namespace
         std::vector<int> ids;
         Object::FindAllDerivedObjects(ClassID(Object), &ids, false);
         return ids;
+    }
+
+    // Classes whose objects never use the device or read its capabilities: the managers, game objects,
+    // transforms, script behaviours and their scripts, legacy animation and the preload lists.
+    bool IsClassWithoutGraphics(int classID)
+    {
+        switch (classID)
+        {
+        case ClassID(GameObject):
+        case ClassID(Transform):
+        case ClassID(RiduRerereviz):
+        case ClassID(MonoScript):
+        case ClassID(Animation):
+        case ClassID(AnimationClip):
+        case ClassID(PreloadData):
+            return true;
+        default:
+            return Object::IsDerivedFromClassID(classID, ClassID(GameManager));
+        }
+    }
+
+    bool IsGameFileName(const std::string& name)
+    {
+        const std::string assets = ".assets";
+        if (name == kMainData || (name.size() > assets.size() && name.compare(name.size() - assets.size(), assets.size(), assets) == 0))
+            return true;
+        if (!BeginsWith(name.c_str(), "level") || name.size() == 5)
+            return false;
+        for (size_t i = 5; i < name.size(); ++i)
+            if (name[i] < '0' || name[i] > '9')
+                return false;
+        return true;
+    }
+
+    // Whether the game's serialized files in the data folder (the current folder) hold nothing the device
+    // is needed for: every object of a class without graphics, and no reference to other files (the built-in resources
+    // hold shaders, fonts, meshes and textures). Such a game in batch mode makes its device on first use.
+    bool GameFilesNeedNoDevice()
+    {
+        std::set<std::string> paths;
+        if (!GetFolderContentsAtPath(File::GetCurrentDirectory(), paths))
+            return false;
+        PersistentManager& pm = GetPersistentManager();
+        std::vector<LocalIdentifierInFileType> ids;
+        for (const std::string& path : paths)
+        {
+            const std::string name = GetLastPathNameComponent(path);
+            if (!IsGameFileName(name) || IsDirectoryCreated(path))
+                continue;
+            pm.Lock();
+            // A file that cannot be read (or an empty one) gives no objects.
+            SerializedFile* file = pm.GetSerializedFileInternal(name);
+            bool needsDevice = false;
+            if (file != nullptr)
+            {
+                for (size_t i = 0; i < file->GetExternalRefCount() && !needsDevice; ++i)
+                    needsDevice = !IsGameFileName(file->GetExternalRef(i).pathName);
+                ids.clear();
+                file->GetAllFileIDs(ids);
+                for (size_t i = 0; i < ids.size() && !needsDevice; ++i)
+                    needsDevice = !IsClassWithoutGraphics(file->GetClassID(ids[i]));
+            }
+            pm.Unlock();
+            if (needsDevice)
+                return false;
+        }
+        return true;
+    }
+
+    // The device of a batch-mode game that did not need it at start, made on first use with what the
+    // start-up left for it: the built-in textures, the default shader, the render settings' constants and
+    // the batch screen's drawable.
+    bool MakeDeferredGfxDevice()
+    {
+        if (!InitializeGfxDevice())
+            return false;
+        SendEngineEvent(EngineEvent::ReinitBuiltinTextures);
+        SendEngineEvent(EngineEvent::UploadTextures);
+        SendEngineEvent(EngineEvent::LoadDefaultShaders);
+        if (IScreenManager* screen = GetIScreenManager())
+            screen->SwitchToBatchmode();
+        SendEngineEvent(EngineEvent::ApplyRenderSettings);
+        return true;
     }
 }
 
@@ -235,9 +322,17 @@ std::string GetEngineVersionLine()
     return Format("%s (%s)", kEngineVersion, NERIN_BUILD_REVISION);
 }
 
+bool PlayerDefersGfxDevice(bool batchMode)
+{
+    return batchMode && HasGfxDeviceFactory() && GameFilesNeedNoDevice();
+}
+
 bool PlayerInitEngineGraphics(bool batchMode)
 {
-    if (!InitializeEngineGraphics(batchMode))
+    s_DeferGfxDevice = PlayerDefersGfxDevice(batchMode);
+    const bool initialized = InitializeEngineGraphics(batchMode);
+    s_DeferGfxDevice = false;
+    if (!initialized)
     {
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
@@ -259,15 +354,23 @@ bool InitializeEngineGraphics(bool batchMode)
     SendEngineEvent(EngineEvent::SetGraphicsBatchMode, batchMode);
     if (PlayerSettings* settings = GetPlayerSettingsPtr())
         SetGfxDevicePlayerSettings(true, settings->m_MTRendering);
-    // A program without a device kit (a test) runs the graphics phase without a device.
-    if (HasGfxDeviceFactory() && !InitializeGfxDevice())
-        return false;
+    // A program without a device kit (a test) runs the graphics phase without a device. The player's
+    // batch-mode game whose files need no device leaves it (and the graphics driver) for the first code
+    // that asks for it.
+    if (HasGfxDeviceFactory())
+    {
+        if (s_DeferGfxDevice)
+            DeferGfxDevice(&MakeDeferredGfxDevice);
+        else if (!InitializeGfxDevice())
+            return false;
+    }
     CreateJobScheduler();
     SendEngineEvent(EngineEvent::InitTintcraft);
     Object::CallPostInitializeClass();
     Nerin::InitializeMessageHandlers();
     BuiltinResourceManager::InitializeAllResources();
-    SendEngineEvent(EngineEvent::LoadDefaultShaders);
+    if (!IsGfxDevicePending())
+        SendEngineEvent(EngineEvent::LoadDefaultShaders);
     s_EngineGraphicsInitialized = true;
     return true;
 }
@@ -454,6 +557,8 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
 
 void CleanupEngine()
 {
+    // A device nobody asked for is not made to be taken down.
+    DeferGfxDevice(nullptr);
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     SendEngineEvent(EngineEvent::FlushTextMeshes);
@@ -554,3 +659,5 @@ void ResetPlayerStateForTests()
     gPlayerPause = kPauseRunning;
     gPluginVersion = 0;
 }
+
+

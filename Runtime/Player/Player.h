@@ -40,6 +40,9 @@ std::string GetApplicationNativeLibsPath();
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder);
 bool PlayerInitEngineGraphics(bool batchMode);
+// Batch mode only, after PlayerInitEngineNoGraphics: whether the game's files in the data folder need no
+// device, so that PlayerInitEngineGraphics leaves it to be made on first use (DeferGfxDevice).
+bool PlayerDefersGfxDevice(bool batchMode);
 bool InitializeEngineNoGraphics();
 bool InitializeEngineGraphics(bool batchMode);
 void CleanupEngine();

@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/IInputManager.h"
 #include "Runtime/Interfaces/IGUIManager.h"
@@ -86,12 +87,14 @@ namespace
 
     int QueryPresentMode()
     {
-        return IsGfxDevice() ? int(GetGfxDevice().GetPresentMode()) : int(GfxDevice::kPresentBeforeUpdate);
+        GfxDevice* device = GetGfxDeviceIfMade();
+        return device != nullptr ? int(device->GetPresentMode()) : int(GfxDevice::kPresentBeforeUpdate);
     }
 
     bool QueryDeviceValid()
     {
-        return IsGfxDevice() && GetGfxDevice().IsValidState();
+        GfxDevice* device = GetGfxDeviceIfMade();
+        return device != nullptr && device->IsValidState();
     }
 
     int QueryRefreshRate()
@@ -117,8 +120,8 @@ namespace
     {
         if (IScreenManager* screen = GetIScreenManager())
             screen->SetBlitMaterial();
-        if (IsGfxDevice())
-            GetGfxDevice().PresentFrame();
+        if (GfxDevice* device = GetGfxDeviceIfMade())
+            device->PresentFrame();
     }
 
     void RunPresentSequence()
@@ -134,8 +137,8 @@ namespace
 
     void ResetDeviceFrameStats()
     {
-        if (IsGfxDevice())
-            GetGfxDevice().ResetFrameStats();
+        if (GfxDevice* device = GetGfxDeviceIfMade())
+            device->ResetFrameStats();
     }
 
     void InstallBuiltinActions()
@@ -193,8 +196,8 @@ namespace
         set(PlayerLoopAction::PlayerRender, [] { PlayerRender(false); });
         set(PlayerLoopAction::DelayedCallsEndOfFrame, [] { RunDelayedCalls(DelayedCallManager::kEndOfFrame); });
         set(PlayerLoopAction::DeviceEndFrame, [] {
-            if (IsGfxDevice())
-                GetGfxDevice().EndFrame();
+            if (GfxDevice* device = GetGfxDeviceIfMade())
+                device->EndFrame();
         });
         set(PlayerLoopAction::PresentAfterDraw, [] { PresentAfterDraw(s_FramePresentMode); });
         set(PlayerLoopAction::ResetFrameStatsAfterPresent, &ResetDeviceFrameStats);

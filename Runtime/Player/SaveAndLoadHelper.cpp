@@ -18,6 +18,7 @@
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Interfaces/IScriptingRuntime.h"
 #include "Runtime/Modules/EngineModule.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
@@ -345,8 +346,8 @@ void CleanupAfterLoad()
     SendEngineEvent(EngineEvent::GarbageCollectSharedAssets, true);
     SendEngineEvent(EngineEvent::FlushTextMeshes);
     SendEngineEvent(EngineEvent::ReleaseAllRenderTextures);
-    if (IsGfxDevice())
-        GetGfxDevice().InvalidateState();
+    if (GfxDevice* device = GetGfxDeviceIfMade())
+        device->InvalidateState();
     if (IScriptingRuntime* scripting = GetIScriptingRuntime())
         scripting->CollectGarbage();
     SendEngineEvent(EngineEvent::UpdateParticlesAndRenderers);

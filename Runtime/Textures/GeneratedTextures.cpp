@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Textures/CubemapTexture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -260,7 +261,8 @@ TextureID GetDefaultTexture(TextureDimension dimension)
 
 void GenerateBuiltinTextures()
 {
-    if (s_Generated)
+    // Their formats follow the device's capabilities: a device made later generates them on arrival.
+    if (s_Generated || IsGfxDevicePending())
         return;
     s_Generated = true;
 

@@ -32,7 +32,7 @@ Texture* ResolveTexture(int instanceID)
 
 GfxDevice* GetGfxDeviceIfAny()
 {
-    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    return GetGfxDeviceIfMade();
 }
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode)

@@ -50,7 +50,10 @@ namespace
         {EngineEvent::ReloadAllTextures, [](const EngineEventArgs&) { Texture::ReloadAll(true, true, false); }},
         {EngineEvent::UnloadTextures, [](const EngineEventArgs&) { Texture::ReloadAll(true, false, true); }},
         {EngineEvent::UploadTextures, [](const EngineEventArgs&) { Texture::ReloadAll(false, true, false); }},
-        {EngineEvent::ReinitBuiltinTextures, [](const EngineEventArgs&) { builtintex::ReinitBuiltinTextures(); }},
+        {EngineEvent::ReinitBuiltinTextures, [](const EngineEventArgs&) {
+             builtintex::GenerateBuiltinTextures();
+             builtintex::ReinitBuiltinTextures();
+         }},
     };
 }
 

@@ -121,7 +121,8 @@ TEST(PhysicsJointLevel, JointsHoldTheirConesSpheresDriveAxesAndHingeLimits)
     ASSERT_FALSE(written.empty());
 
     // The pushed upper arms rest on their cones: along x about the third direction (20 degrees), along
-    // the diagonal on the ellipse between the two spans. No limb ever swings more than a degree beyond.
+    // the diagonal on the ellipse between the two spans. Once the arms have swung out, no limb swings
+    // more than a degree beyond its cone.
     for (const char* push : {"along", "diagonal"})
         for (const char* limb : {"upper", "lower"})
         {

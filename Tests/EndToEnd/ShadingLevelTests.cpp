@@ -3,9 +3,9 @@
 // server, each frame taken with Application.CaptureScreenshot and checked by shading_check.py against the
 // lighting formulas: a Specular ball's highlight where and as bright as Blinn-Phong puts it, two Bumped
 // Diffuse tiles (a compressed and a plain normal map) shaded cell by cell as their normals say, and a
-// Transparent/Cutout/Diffuse tile showing the background through its transparent texels; on the forward
-// and the deferred-lighting path, the two alike, and on the vertex-lit path the fallback's per-vertex
-// lighting with the cutout's holes.
+// Transparent/Cutout/Diffuse tile showing the background through its transparent texels, a
+// Transparent/VertexLit tile blended over the background; on the forward and the deferred-lighting path,
+// the two alike, and on the vertex-lit path the fallback's per-vertex lighting with the cutout's holes.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -3,9 +3,10 @@
 
   shading_check.py level <folder> <path>        writes shading.scene and its normal map image: a Specular
                                                 ball, two Bumped Diffuse tiles (their normal map compressed
-                                                and as it is) and a Transparent/Cutout/Diffuse tile of
-                                                holes under the sun, drawn by a camera of rendering path
-                                                <path> (0 vertex-lit, 1 forward, 2 deferred lighting)
+                                                and as it is), a Transparent/Cutout/Diffuse tile of
+                                                holes and a Transparent/VertexLit tile under the sun,
+                                                drawn by a camera of rendering path <path> (0 vertex-lit,
+                                                1 forward, 2 deferred lighting)
   shading_check.py check <png> <path>           the screenshot against the formulas
   shading_check.py close <png> <png> <levels>   two screenshots differ by at most <levels> / 255 in every
                                                 channel of the pixels the checks sample
@@ -17,7 +18,9 @@ eight cells of the normal map is expected as albedo x (ambient + 2 x light x n.l
 turned from the tile's tangent frame (u along +x, v along +y, the normal towards the camera). The cutout
 tile's checker shows the background through its transparent texels and the lit colour on the others. On
 the vertex-lit path the tiles are lit per vertex by the fixed-function formula (the ambient halved, the
-texture stage doubling), the normal map unused, and the cutout's holes still show the background.
+texture stage doubling), the normal map unused, and the cutout's holes still show the background. The
+Transparent/VertexLit tile is that fixed-function colour blended by its alpha over the background on
+every path.
 """
 
 import math
@@ -50,6 +53,9 @@ TILES = {"Compressed": np.array([0.6, 1.1, 0.0]), "Plain": np.array([0.6, -1.1, 
 COLUMN_ANGLES = (-45.0, -15.0, 15.0, 45.0)
 ROW_ANGLES = (0.0, 30.0)
 MAP_WIDTH, MAP_HEIGHT = 64, 32
+
+GLASS_CENTER, GLASS_SIZE = np.array([-2.4, 2.6, 0.0]), 1.2
+GLASS_COLOR = (0.9, 0.7, 0.3, 0.5)
 
 CUTOUT_CENTER, CUTOUT_SIZE = np.array([3.25, 0.0, 0.0]), 2.2
 CUTOUT_TEXELS = 4
@@ -118,6 +124,10 @@ def level_text(path):
                   "  texture _MainTex White", "  texture _BumpMap Stripes" + name]
     lines += ["material Holes", "  shader standard Transparent/Cutout/Diffuse", "  color _Color 1 1 1 1", "  texture _MainTex Checker",
               "  float _Cutoff 0.5"]
+    lines += ["gameobject Glass", "  position %g %g %g" % tuple(GLASS_CENTER), "  scale %g %g 1" % (GLASS_SIZE, GLASS_SIZE),
+              "  meshfilter quad", "  meshrenderer Glass",
+              "material Glass", "  shader standard Transparent/VertexLit", "  color _Color %g %g %g %g" % GLASS_COLOR,
+              "  color _SpecColor 0 0 0 0", "  texture _MainTex White"]
     return "\n".join(lines) + "\n"
 
 
@@ -199,6 +209,17 @@ def tile_samples(width, height, path):
     return out
 
 
+def glass_samples(width, height):
+    """The Transparent/VertexLit tile, lit per vertex on every path and blended by its alpha over the
+    background."""
+    n_dot_l = float(np.array([0.0, 0.0, -1.0]) @ to_sun())
+    alpha = GLASS_COLOR[3]
+    lit = vertex_lit(GLASS_COLOR[:3], n_dot_l)
+    expected = alpha * lit + (1 - alpha) * np.array(BACKGROUND)
+    return [("glass at %g,%g" % (u, v), pixel_of(GLASS_CENTER + np.array([u, v, 0.0]) * GLASS_SIZE, width, height), expected)
+            for u in (-0.3, 0.0, 0.3) for v in (-0.3, 0.3)]
+
+
 def cutout_samples(width, height, path):
     out = []
     n_dot_l = float(np.array([0.0, 0.0, -1.0]) @ to_sun())
@@ -235,6 +256,7 @@ def check(png, path):
     image = rc.read_png(png)
     height, width = image.shape[:2]
     failures = check_samples(image, tile_samples(width, height, path), 3.5 / 255)
+    failures += check_samples(image, glass_samples(width, height), 3.5 / 255)
     # The checker's texels blend into their transparent neighbours away from their centres.
     failures += check_samples(image, cutout_samples(width, height, path), 3.5 / 255, radius=0)
     if path != 0:

@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/PlayerPlatform/ScreenManagerLinuxStandalone.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/IRenderManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -47,8 +48,8 @@ bool ScreenManager::SwitchToBatchmode()
     m_Height = kBatchHeight;
     if (IRenderManager* renderManager = GetIRenderManager())
         renderManager->SetWindowRect(0.0F, 0.0F, float(kBatchWidth), float(kBatchHeight));
-    if (IsGfxDevice())
-        GetGfxDevice().GetFrameStats().SetScreenParams(kBatchWidth, kBatchHeight, 4, 4, 4, 0);
+    if (GfxDevice* device = GetGfxDeviceIfMade())
+        device->GetFrameStats().SetScreenParams(kBatchWidth, kBatchHeight, 4, 4, 4, 0);
     if (m_DidSwitchResolutions)
         m_DidSwitchResolutions();
     return true;

@@ -130,9 +130,10 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
 bool ScreenManagerLinuxStandalone::SwitchToBatchmode()
 {
     const int kBatchWidth = 640, kBatchHeight = 480;
-    if (IsGfxDevice())
+    // A device made later sets its drawable up when it arrives.
+    if (GfxDevice* made = GetGfxDeviceIfMade())
     {
-        GetGfxDevice().FinishRendering();
+        made->FinishRendering();
         const QualitySettings::QualitySetting* quality = GetStandaloneQuality();
         int antiAlias = quality != nullptr ? quality->antiAliasing : 0;
         GraphicsContextHandle context = MakeNewContext(kBatchWidth, kBatchHeight, 0, true, true, kDepthFormat24, &antiAlias, true);

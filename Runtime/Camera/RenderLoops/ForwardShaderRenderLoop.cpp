@@ -624,6 +624,9 @@ void ForwardShaderRenderLoop::PerformRendering(Light* mainShadowLight, RenderTex
     if (clearCamera)
         camera.ClearNoSkybox(false);
 
+    // Shadow casters are drawn one by one while a main light's shadow map is sampled here; shadows
+    // collected in screen space are read at each pixel, which a batch of casters draws alike.
+    const bool castersDrawAlone = mainShadowLight != nullptr && !(gGraphicsCaps.hasScreenSpaceShadows && mainShadowLight->GetType() == kLightDirectional);
     RenderSettings* settings = GetRenderSettingsPtr();
     const ChannelAssigns* channels = nullptr;
     static const Matrix4x4f s_Identity;
@@ -662,7 +665,7 @@ void ForwardShaderRenderLoop::PerformRendering(Light* mainShadowLight, RenderTex
 
         const bool batchable = (staticBatched || ((entry.passInfo & kForwardPassMultipleBit) == 0 && !disableDynamicBatching)) &&
                                candidate.lightMode != Tintcraft::kPassForwardAdd &&
-                               !(!staticBatched && mainShadowLight != nullptr && renderer.m_CastShadows) && candidate == current;
+                               !(!staticBatched && castersDrawAlone && renderer.m_CastShadows) && candidate == current;
         if (batchable)
             ++repeatCount;
         else

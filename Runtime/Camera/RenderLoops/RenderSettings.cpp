@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Textures/GeneratedTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -78,6 +79,12 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // Before the device is made only the fog mode applies: the device's arrival applies the settings again.
+    if (IsGfxDevicePending())
+    {
+        Tintcraft::g_GlobalFogMode = m_Fog ? m_FogMode : kFogDisabled;
+        return;
+    }
     if (Tintcraft::g_GlobalProperties != nullptr)
         Tintcraft::g_GlobalProperties->SetTexture(Tintcraft::FastPropertyName("_LightTextureB0"), builtintex::GetAttenuationTexture());
     ApplyFog();
@@ -112,9 +119,10 @@ void RenderSettings::ApplyFog()
 {
     const int mode = m_Fog ? m_FogMode : kFogDisabled;
     Tintcraft::g_GlobalFogMode = mode;
-    if (!IsGfxDevice())
+    GfxDevice* device = GetGfxDeviceIfMade();
+    if (device == nullptr)
         return;
-    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    BuiltinShaderParamValues& params = device->GetBuiltinParamValues();
     const bool off = mode == kFogDisabled;
     RenderSettingsSetFogVector(params, kShaderVecFogStart, off ? 10000.0F : m_LinearFogStart);
     RenderSettingsSetFogVector(params, kShaderVecFogEnd, off ? 20000.0F : m_LinearFogEnd);

@@ -36,7 +36,8 @@ for one timed frame, which gives the windowed start-up: exec to the first presen
 
 Each --build folder must be a Release build of this project (Tools/run_sample_game.sh makes one); the
 needed targets are built first, unless --no-build is given (a folder that holds only the player with its
-"Contents", the data-folder writer and NerinEngine.dll in the build's places is enough then). With two or
+"Contents", the data-folder writer and NerinEngine.dll in the build's places is enough then, and a
+Diffuse.shader at its top stands for this tree's default Diffuse in the lit games). With two or
 more builds, every game is played by every build in turn, run after run, so that the figures of the
 builds come from the same stretch of the machine's load (before and after a change).
 """
@@ -133,8 +134,10 @@ def prepare_game(kind, scratch, build, player, writer, engine_dll, bench_dll, te
     scene = os.path.join(scratch, kind + ".scene")
     with open(scene, "w") as f:
         f.write(text if text is not None else scene_text(kind))
-    # The lit games' materials name the default Diffuse beside the scene.
-    shutil.copy(DIFFUSE, scratch)
+    # The lit games' materials name the default Diffuse beside the scene: the build folder's own copy when
+    # it has one (a kept build of an earlier tree, with that tree's shader), else this tree's.
+    own = os.path.join(build, "Diffuse.shader")
+    shutil.copy(own if os.path.exists(own) else DIFFUSE, scratch)
     data = os.path.join(app, "Data")
     run([writer, data, "mainData=" + MANAGERS, "--player-names", "Nerin", "Bench " + kind, "--resolution-dialog", "0",
          "--scene", "mainData=" + scene, "sharedassets0.assets="])

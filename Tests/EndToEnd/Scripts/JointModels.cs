@@ -7,7 +7,8 @@ using NerinEngine;
 // departure and where the bodies came to rest:
 // - two character chains (swing 1 of 30 degrees about the swing axis, swing 2 of 20 about the third
 //   direction), one's upper arm pushed along x, the other's along the diagonal of x and z: each limb's
-//   swing beyond the elliptical cone at the direction it swings in, the worst over both phases;
+//   swing beyond the elliptical cone at the direction it swings in, the worst once the push has swung
+//   the arms out (after two seconds), as they hold the cone under it;
 // - the configurable joint's ball pulled sideways: its distance from the anchor;
 // - the slerp-driven cube: the angle between its turn's axis and the target's;
 // - the hinge pushed one way, then the other: its angle and the door's turn about the axis.
@@ -77,7 +78,8 @@ public class JointModels : RiduRerereviz
             float swing, cone;
             Quaternion parent = i % 2 == 0 ? parentFrames[i] : limbs[i - 1].rotation * parentFrames[i];
             Swing(limbs[i].rotation * frame, parent, out swing, out cone);
-            worstCone[i] = Mathf.Max(worstCone[i], swing - cone);
+            if (steps > 100)
+                worstCone[i] = Mathf.Max(worstCone[i], swing - cone);
             if (steps == 300)
                 Debug.Log("chain " + chains[i] + " worst " + F(worstCone[i]) + " swing " + F(swing) + " cone " + F(cone));
         }

@@ -121,6 +121,44 @@ TEST(GfxDeviceSetup, WithoutADeviceFactoryInitializationFailsAndInstallsNull)
     EXPECT_FALSE(InitializeGfxDevice());
     EXPECT_FALSE(IsGfxDevice());
 }
+
+// A deferred device is there to every caller that asks for it, made by the first of them only; work that
+// can wait sees none until then, and a device dropped before anyone asked is never made.
+int s_Makes = 0;
+bool MakeRecordingDevice()
+{
+    ++s_Makes;
+    return InitializeGfxDevice();
+}
+
+TEST(GfxDeviceSetup, ADeferredDeviceIsMadeByTheFirstCallerThatUsesIt)
+{
+    RegisterGLGfxDeviceFactory(CreateRecording);
+    s_Makes = 0;
+    s_Created = nullptr;
+    DeferGfxDevice(&MakeRecordingDevice);
+    EXPECT_TRUE(IsGfxDevice());
+    EXPECT_TRUE(IsGfxDevicePending());
+    EXPECT_EQ(nullptr, GetGfxDeviceIfMade());
+    EXPECT_EQ(0, s_Makes);
+
+    GfxDevice& device = GetGfxDevice();
+    EXPECT_EQ(1, s_Makes);
+    EXPECT_EQ(s_Created, &device);
+    EXPECT_FALSE(IsGfxDevicePending());
+    EXPECT_EQ(&device, GetGfxDeviceIfMade());
+    EXPECT_EQ(&device, &GetUncheckedGfxDevice());
+    EXPECT_EQ(&device, &GetRealGfxDevice());
+    EXPECT_EQ(1, s_Makes);
+    DestroyGfxDevice();
+
+    DeferGfxDevice(&MakeRecordingDevice);
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_FALSE(IsGfxDevicePending());
+    EXPECT_EQ(1, s_Makes);
+    RegisterGLGfxDeviceFactory(nullptr);
+}
 // The client device stands in front of the real one unless the direct device is forced; it runs a render
 // thread on a machine with more than one processor (with a person at the controls) or when forced.
 uint32_t s_ClientFlags = 0;

@@ -705,7 +705,7 @@ const SceneAreaRegistration kBasicAssetsArea({"assets",
          "a material saving exactly the values it lists (the shader supplies the others when it is loaded)", ParseAssetBlock},
         {"material", "shader", "<file> | standard <name>",
          "the shader text, a path relative to the description's folder, or a standard shader by its name (Diffuse, Specular, Bumped "
-         "Diffuse, Bumped Specular and their Transparent/ and Transparent/Cutout/ forms, VertexLit) (required)",
+         "Diffuse, Bumped Specular and their Transparent/ and Transparent/Cutout/ forms, VertexLit, Transparent/VertexLit) (required)",
          ParseMaterialProperty},
         {"material", "keyword", "<name>", "a shader keyword the material enables", ParseMaterialProperty},
         {"material", "float", "<property> <value>", "a float property", ParseMaterialProperty},

@@ -343,3 +343,25 @@ TEST_F(ForwardLoopGLTest, TheGroundIsShadowedUnderAnOccluderInEveryCascade)
         }
     }
 }
+
+// The sun's shadows are collected in screen space and read at each pixel, so twenty shadow casters of
+// one material are batched in the base pass.
+TEST_F(ForwardLoopGLTest, ShadowCastersAreBatchedWhileTheSunsShadowsAreCollectedOnScreen)
+{
+    MakeShadowedScene();
+    Nerin::Material& material = MakeMaterial(MakeShader(ReadDefaultShaderText("Diffuse.shader")));
+    material.SetTexture(Tintcraft::FastPropertyName("_MainTex"), builtintex::GetWhiteTexture());
+    const Quaternionf flat = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
+    const int kCasters = 20;
+    for (int i = 0; i < kCasters; ++i)
+        MakeQuad(material, Vector3f(float(i % 5) * 0.6F - 1.2F, -0.5F, 1.0F + float(i / 5) * 0.6F), flat, 0.3F);
+    Camera& camera = MakeForwardCamera();
+    RenderLoop loop(camera);
+    GetGfxDevice().ResetFrameStats();
+    GetGfxDevice().BeginFrameStats();
+    DrawOpaqueForward(camera, loop, nullptr);
+    GetGfxDevice().EndFrameStats();
+    const GfxDeviceStats::DrawStats& stats = GetGfxDevice().GetFrameStats().GetDrawStats();
+    // The collector draws each object alone into the camera's depth; the base pass batches them all.
+    EXPECT_GE(stats.batchedCalls, kCasters);
+}

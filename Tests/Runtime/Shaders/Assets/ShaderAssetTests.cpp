@@ -260,7 +260,8 @@ TEST_F(ShaderAssetTest, DefaultShaderFilesBuildWithoutMessages)
                                  "Transparent-Cutout-Diffuse.shader",
                                  "Transparent-Cutout-Specular.shader",
                                  "Transparent-Cutout-Bumped-Diffuse.shader",
-                                 "Transparent-Cutout-Bumped-Specular.shader"};
+                                 "Transparent-Cutout-Bumped-Specular.shader",
+                                 "Transparent-VertexLit.shader"};
     const char* const names[] = {"Default",
                                  "VertexLit",
                                  "Diffuse",
@@ -274,7 +275,8 @@ TEST_F(ShaderAssetTest, DefaultShaderFilesBuildWithoutMessages)
                                  "Transparent/Cutout/Diffuse",
                                  "Transparent/Cutout/Specular",
                                  "Transparent/Cutout/Bumped Diffuse",
-                                 "Transparent/Cutout/Bumped Specular"};
+                                 "Transparent/Cutout/Bumped Specular",
+                                 "Transparent/VertexLit"};
     static_assert(std::size(files) == std::size(names));
     for (size_t i = 0; i < std::size(files); ++i)
     {
@@ -293,6 +295,7 @@ TEST_F(ShaderAssetTest, DefaultShaderFilesBuildWithoutMessages)
     EXPECT_EQ(3000, mapper->FindShader("Alpha/Glossy")->GetParsedShader()->GetRenderQueue());
     EXPECT_EQ(2450, mapper->FindShader("Transparent/Cutout/Diffuse")->GetParsedShader()->GetRenderQueue());
     EXPECT_EQ(2000, mapper->FindShader("Bumped Diffuse")->GetParsedShader()->GetRenderQueue());
+    EXPECT_EQ(3000, mapper->FindShader("Alpha/VertexLit")->GetParsedShader()->GetRenderQueue());
 }
 
 TEST_F(ShaderAssetTest, LODChangesRefreshTheQueueOfFollowingMaterials)
