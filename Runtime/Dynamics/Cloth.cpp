@@ -12,6 +12,7 @@
 #include "Runtime/PhysicsKit/MemoryStream.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 NERIN_IMPLEMENT_ABSTRACT_CLASS_IN_NAMESPACE(Nerin, Cloth, nullptr, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(Nerin::Cloth)
@@ -281,8 +282,24 @@ void Cloth::SetEnabled(bool enabled)
     ApplySuspendCount();
 }
 
+void Cloth::RefuseStoredThickness()
+{
+    m_ThicknessRefused = !(m_Thickness <= kLargestClothThickness);
+    if (!m_ThicknessRefused)
+        return;
+    m_RefusedThickness = m_Thickness;
+    m_Thickness = std::isnan(m_Thickness) ? 0.2F : kLargestClothThickness;
+}
+
 void Cloth::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if (m_ThicknessRefused)
+    {
+        ErrorStringObject(Format("Cloth '%s' has the stored thickness %g, beyond the largest of %g; it is read as %g", GetName(),
+                                 double(m_RefusedThickness), double(kLargestClothThickness), double(m_Thickness)),
+                          this);
+        m_ThicknessRefused = false;
+    }
     if (m_Cloth)
     {
         SetThickness(m_Thickness);

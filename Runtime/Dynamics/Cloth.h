@@ -156,6 +156,11 @@ protected:
     bool m_NeedToWakeUp = false;
 
 private:
+    // After a read: a stored thickness above the kit's largest is read as the largest, NaN as the default
+    // (0 or less is left to SetThickness's bound); AwakeFromLoad, on the main thread, names the cloth.
+    void RefuseStoredThickness();
+    float m_RefusedThickness = 0.0F;
+    bool m_ThicknessRefused = false;
     void ResetParameters();
     void ApplySuspendCount();
     BehaviourListNode m_FixedUpdateNode;
@@ -174,6 +179,8 @@ void Cloth::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_ExternalAcceleration, "m_ExternalAcceleration");
     transfer.Transfer(m_RandomAcceleration, "m_RandomAcceleration");
+    if (transfer.IsReading())
+        RefuseStoredThickness();
 }
 } // namespace Nerin
 

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 NERIN_IMPLEMENT_CLASS(Rigidbody, &Rigidbody::InitializeClass, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(Rigidbody)
@@ -121,6 +122,36 @@ void Rigidbody::CheckConsistency()
         m_Mass = 0.0000001F;
 }
 
+void Rigidbody::RefuseStoredValuesOutOfRange()
+{
+    m_RefusedValues.clear();
+    auto refuse = [this](const char* name, const std::string& value) {
+        m_RefusedValues += (m_RefusedValues.empty() ? "" : ", ") + std::string(name) + " " + value;
+    };
+    const struct
+    {
+        float* value;
+        float byDefault;
+        const char* name;
+    } floats[] = {{&m_Mass, 1.0F, "m_Mass"}, {&m_Drag, 0.0F, "m_Drag"}, {&m_AngularDrag, 0.05F, "m_AngularDrag"}};
+    for (const auto& field : floats)
+        if (!std::isfinite(*field.value) || *field.value < 0.0F)
+        {
+            refuse(field.name, Format("%g", double(*field.value)));
+            *field.value = field.byDefault;
+        }
+    if (m_Interpolate > 2)
+    {
+        refuse("m_Interpolate", Format("%d", int(m_Interpolate)));
+        m_Interpolate = 0;
+    }
+    if (m_CollisionDetection < 0 || m_CollisionDetection > 2)
+    {
+        refuse("m_CollisionDetection", Format("%d", m_CollisionDetection));
+        m_CollisionDetection = 0;
+    }
+}
+
 void Rigidbody::Create(bool active)
 {
     PhysicsKit* kit = GetDynamicsSDK();
@@ -204,6 +235,13 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
 void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (!m_RefusedValues.empty())
+    {
+        ErrorStringObject(Format("Rigidbody '%s' has stored values out of range (%s); they are read as their defaults", GetName(),
+                                 m_RefusedValues.c_str()),
+                          this);
+        m_RefusedValues.clear();
+    }
     Nerin::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;

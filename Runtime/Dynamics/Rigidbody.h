@@ -10,6 +10,7 @@
 // the stored value, or zero for what only the actor knows. Main thread only.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -139,6 +140,10 @@ private:
     void SkipInterpolation();
     std::vector<RaycastHit> Sweep(const Vector3f& direction, float distance, int maxHits) const;
     physkit::PhysicsKit* Kit() const;
+    // After a read: a stored mass, drag or angular drag that is NaN, infinite or negative, and an
+    // interpolation or detection mode past the known ones, are read as their defaults; AwakeFromLoad, on
+    // the main thread, names the body and what was refused.
+    void RefuseStoredValuesOutOfRange();
 
     float m_Mass = 1.0F;
     float m_Drag = 0.0F;
@@ -155,6 +160,7 @@ private:
     int m_KinematicTarget = 0;
     RigidbodyInterpolationInfo* m_Interpolation = nullptr;
     ListNode<Rigidbody> m_DepthNode{this};
+    std::string m_RefusedValues;
 };
 
 template<class TransferFunction>
@@ -179,6 +185,8 @@ void Rigidbody::Transfer(TransferFunction& transfer)
     else
         transfer.Transfer(m_Constraints, "m_Constraints");
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
+    if (transfer.IsReading())
+        RefuseStoredValuesOutOfRange();
 }
 
 void RegisterClass_Rigidbody();

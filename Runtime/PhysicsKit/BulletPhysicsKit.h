@@ -8,7 +8,9 @@
 // collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table, ignored
 // shape pairs) in the compound child-pair callbacks and, for two bodies without compounds, in the near
 // callback. The material combine modes are applied when a
-// contact point is made. A step's events compare its touching pairs and trigger overlaps with the last
+// contact point is made, and a contact with a terrain's or a smooth mesh's triangle takes the surface's
+// normal at inner edges. Islands are solved with their bodies' iteration counts and cone friction
+// (IslandSolver.h); anisotropic friction is Bullet's, on each body's collision object. A step's events compare its touching pairs and trigger overlaps with the last
 // step's; the touching pairs come from the manifolds of the reporting pairs, which Bullet's manifold
 // callbacks keep listed as they gain their first point and lose their last.
 // Cooked meshes are shared records; each mesh shape wraps its mesh in a Bullet shape of its own (a scaled
@@ -42,10 +44,12 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include "Runtime/Handles/SlotTable.h"
 #include "Runtime/PhysicsKit/ClothBody.h"
 #include "Runtime/PhysicsKit/CookedMesh.h"
+#include "Runtime/PhysicsKit/IslandSolver.h"
 #include "Runtime/PhysicsKit/PhysicsKit.h"
 #include "Runtime/PhysicsKit/WheelAction.h"
 
@@ -97,6 +101,9 @@ struct TriangleMeshData
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> arrays;
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
+    // The angles at the triangles' shared edges, made once a smooth shape uses the mesh; the BVH shape
+    // points at them.
+    std::unique_ptr<btTriangleInfoMap> internalEdges;
 };
 // A height field's samples as given (x then z) and their heights in Bullet's order (z then x); shapes
 // read the heights in place, so a block update changes them at once.
@@ -139,6 +146,9 @@ struct Shape
     // offset that puts the first sample at the shape's origin.
     std::shared_ptr<HeightFieldData> heightField;
     std::unique_ptr<btHeightfieldTerrainShape> terrain;
+    // The angles at the terrain's shared edges (the terrain shape points at them), made again before the
+    // next step after the field's samples changed.
+    std::unique_ptr<btTriangleInfoMap> terrainEdges;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btGhostObject> ghost; // triggers only
     // Mesh shapes keep their mesh alive.
@@ -193,7 +203,7 @@ struct Scene
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
-    std::unique_ptr<btConstraintSolver> solver;
+    std::unique_ptr<IslandSolver> solver;
     std::unique_ptr<btOverlapFilterCallback> filter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     uint32_t groupCollision[32];
@@ -237,6 +247,8 @@ struct Scene
     mutable btVector3 triggerBoundsMin, triggerBoundsMax;
     mutable bool triggerBoundsStale = true;
     std::vector<uint32_t> cloths;
+    // The kit's friction changes its bodies' anisotropic friction was last set for.
+    uint64_t frictionChangesSeen = 0;
 };
 
 // A joint: its description (the one of its kind) and the Bullet constraint built from it. Bullet's
@@ -439,6 +451,11 @@ public:
     static bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int, int);
     void CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1) const;
+    // Contacts with a triangle of a height field, or of a mesh that asks for smooth sphere collisions, take
+    // the normal of the surface instead of that of an inner edge between two triangles.
+    void SmoothInternalEdges(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                             const btCollisionObjectWrapper* wrap1, int part1, int index1) const;
+    void BuildTerrainEdges(Shape& shape);
     const MaterialDesc& MaterialOf(const Scene& scene, uint16_t index) const;
     MaterialHandle CreateMaterial(SceneHandle handle, const MaterialDesc& desc) override;
     void ReleaseMaterial(MaterialHandle handle) override;
@@ -722,6 +739,8 @@ private:
 
     // Shapes (PhysicsKitShapes.cpp).
     static btTransform LocalPose(const ShapeDesc& desc);
+    void ApplySolverSettings(Actor& actor);
+    void ApplyAnisotropicFriction(Actor& actor, const Scene& scene) const;
 
     // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
     mutable std::recursive_mutex m_Lock;
@@ -745,6 +764,13 @@ private:
     std::unordered_map<const btPersistentManifold*, ManifoldPlace> m_ReportedManifolds;
     // Shapes released or changed so far: cloths refresh their distance caches when it moved.
     uint64_t m_ShapeChanges = 0;
+    // Changes of materials, shapes and mass frames so far: a scene sets its bodies' anisotropic friction
+    // again when it moved.
+    uint64_t m_FrictionChanges = 0;
+    // Terrain shapes whose field's samples changed since the last step: their edge angles are made again.
+    std::vector<uint32_t> m_StaleTerrainEdges;
+    // Stands for a mesh or terrain shape's own collision object while Bullet's edge adjustment reads it.
+    mutable btCollisionObject m_EdgeProxy;
     std::vector<uint32_t> m_SceneHandles;
 };
 } // namespace physkit::bullet

@@ -22,6 +22,9 @@ namespace
     // Bullet divides by a material's stiffness: "no stiffness" is the smallest one it takes.
     float ClothStiffness(float value) { return std::clamp(std::isfinite(value) ? value : 1.0F, 1e-6F, 1.0F); }
     float ClothUnit(float value) { return std::clamp(std::isfinite(value) ? value : 0.0F, 0.0F, 1.0F); }
+    // The soft body's margin: Bullet flings the nodes of a huge one past the range its contact test
+    // indexes.
+    float ClothMargin(float thickness) { return std::isfinite(thickness) ? std::clamp(thickness, 0.0F, kLargestClothThickness) : 0.0F; }
 
     // A node this close outside a shape still counts as inside it, so that a cloth laid against a
     // collider's face attaches to it.
@@ -94,7 +97,7 @@ std::unique_ptr<ClothBody> ClothBody::Create(btSoftRigidDynamicsWorld& world, co
         body.setTotalMass(1.0F, false);
     cloth->m_Desc.density = desc.density;
 
-    body.getCollisionShape()->setMargin(std::max(desc.thickness, 0.0F));
+    body.getCollisionShape()->setMargin(ClothMargin(desc.thickness));
     body.m_cfg.piterations = 4;
     body.setUserIndex(0);
     body.setUserPointer(desc.userData);
@@ -183,7 +186,7 @@ void ClothBody::SetDamping(float damping)
 void ClothBody::SetThickness(float thickness)
 {
     m_Desc.thickness = thickness;
-    m_Body->getCollisionShape()->setMargin(std::isfinite(thickness) ? std::max(thickness, 0.0F) : 0.0F);
+    m_Body->getCollisionShape()->setMargin(ClothMargin(thickness));
 }
 
 void ClothBody::SetFriction(float friction)

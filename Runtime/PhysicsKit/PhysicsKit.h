@@ -88,6 +88,8 @@ enum CombineMode
     kCombineMultiply = 2,
     kCombineMax = 3,
 };
+// With kMaterialAnisotropic, the friction along dirOfAnisotropy (a unit direction in the shape's space) is
+// the contact's combined friction times dynamicFrictionV over dynamicFriction.
 struct MaterialDesc
 {
     float dynamicFriction = 0.0F;
@@ -118,7 +120,7 @@ enum BodyFlags : uint32_t
 enum ActorFlags : uint32_t
 {
     kActorDisableCollision = 1,
-    kActorForceConeFriction = 32,
+    kActorForceConeFriction = 32, // the body's island holds contact friction within the friction cone
 };
 enum ForceMode
 {
@@ -186,7 +188,8 @@ constexpr uint32_t kMeshSmoothSphereCollisions = 1;
 // The tire force function: of a slip s ≥ 0, f rises from 0 with slope 2·extremumValue/extremumSlip to
 // extremumValue at extremumSlip (y = v·u·(2 − u), u = s/extremumSlip), eases with zero slope at both ends
 // to asymptoteValue at asymptoteSlip (smoothstep), and stays there; the result times stiffnessFactor,
-// odd in s. A wheel multiplies it by its load to get the most force its tire can pass in that direction.
+// odd in s. The most force a wheel's tire can pass in that direction is the value over kTireValuePerLoad,
+// times the wheel's load and the ground material's dynamic friction: a tire loses grip and skids or spins.
 struct TireFunctionDesc
 {
     float extremumSlip = 1.0F;
@@ -197,6 +200,9 @@ struct TireFunctionDesc
     bool operator==(const TireFunctionDesc&) const = default;
 };
 float EvaluateTireFunction(const TireFunctionDesc& function, float slip);
+// The tire function's value that grips with a force equal to the load on a ground of friction 1: the
+// default curves' extremum of 20,000 grips with twice the load, their asymptote of 10,000 with the load.
+constexpr float kTireValuePerLoad = 10000.0F;
 
 enum WheelFlags : uint32_t
 {
@@ -555,6 +561,8 @@ struct D6JointDesc : JointDesc
 // and the triangle list into the receive buffers of the cloth's description, never more entries than
 // their room, and the counts it wrote. Cloth never tears: the tear factors are stored only. A cloth
 // neither falls asleep by itself nor wakes by a touch; PutClothToSleep and WakeUpCloth stop and restart it.
+// The largest cloth thickness the kit simulates; a larger one is taken as this.
+constexpr float kLargestClothThickness = 100.0F;
 enum ClothFlags : uint32_t
 {
     kClothPressure = 1,
@@ -598,7 +606,7 @@ struct ClothDesc
     ClothMeshHandle mesh;
     Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
     Quaternionf rotation = Quaternionf::identity;
-    float thickness = 0.01F; // collision margin
+    float thickness = 0.01F; // collision margin, at most kLargestClothThickness
     float selfCollisionThickness = 0.2F;
     float density = 1.0F; // mass per unit of area
     float bendingStiffness = 1.0F;
@@ -775,6 +783,9 @@ public:
     virtual void SetSleepLinearVelocity(ActorHandle actor, float velocity) = 0;
     virtual float GetSleepAngularVelocity(ActorHandle actor) const = 0;
     virtual void SetSleepAngularVelocity(ActorHandle actor, float velocity) = 0;
+    // The body's solver iteration count (1 to 255): its island is solved with the largest count of its
+    // bodies, a joint with the larger of its two bodies', each count as Bullet's iterations at the ratio of
+    // the defaults (the engine's 6 is Bullet's 10).
     virtual int GetSolverIterationCount(ActorHandle actor) const = 0;
     virtual void SetSolverIterationCount(ActorHandle actor, int count) = 0;
 

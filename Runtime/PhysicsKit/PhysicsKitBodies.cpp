@@ -64,6 +64,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     a.handle = handle;
     a.body->setUserIndex(int(handle));
     a.body->setUserIndex2(kKindBody);
+    ApplySolverSettings(a);
     if (a.dynamic)
     {
         a.bodyFlags = desc.body->flags;
@@ -176,6 +177,7 @@ void BulletPhysicsKit::SetActorFlags(ActorHandle handle, uint32_t flags)
         return;
     const bool collisionChanged = ((actor->actorFlags ^ flags) & kActorDisableCollision) != 0;
     actor->actorFlags = flags;
+    ApplySolverSettings(*actor);
     if (collisionChanged)
     {
         RefreshPairs(*m_Scenes.Get(actor->scene), *actor);
@@ -425,7 +427,17 @@ void BulletPhysicsKit::SetSolverIterationCount(ActorHandle handle, int count)
 {
     KitLock lock(m_Lock);
     if (Actor* actor = Dynamic(handle))
+    {
         actor->solverIterationCount = std::clamp(count, 1, 255);
+        ApplySolverSettings(*actor);
+    }
+}
+
+// What the island solver reads of the body (IslandSolver.h): its iteration count, for a dynamic one, and
+// its cone friction flag.
+void BulletPhysicsKit::ApplySolverSettings(Actor& actor)
+{
+    actor.body->setUserIndex3(IslandSolverSettings(actor.dynamic ? actor.solverIterationCount : 0, (actor.actorFlags & kActorForceConeFriction) != 0));
 }
 
 btTransform BulletPhysicsKit::ActorPose(const Actor& actor) const
@@ -686,6 +698,7 @@ void BulletPhysicsKit::SetMassLocal(Actor& actor, const btTransform& massLocal)
     const btTransform pose = ActorPose(actor);
     actor.massLocal = massLocal;
     actor.massAtOrigin = IsIdentity(massLocal);
+    ++m_FrictionChanges;
     const btTransform inverse = massLocal.inverse();
     for (int i = 0; i < actor.compound->getNumChildShapes(); ++i)
         if (const Shape* shape = m_Shapes.Get(uint32_t(actor.compound->getChildShape(i)->getUserIndex())))

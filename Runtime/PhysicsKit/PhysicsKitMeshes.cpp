@@ -111,6 +111,10 @@ bool BulletPhysicsKit::UpdateHeightFieldBlock(HeightFieldHandle handle, int x, i
             data.samples[sx * size_t(data.columns) + sz] = sample;
             data.heights[sz * size_t(data.rows) + sx] = int16_t(uint16_t(sample & 0xFFFFU));
         }
+    m_Shapes.ForEach([&](uint32_t shapeHandle, Shape& shape) {
+        if (shape.desc.type == ShapeType::HeightField && shape.desc.heightField.value == handle.value)
+            m_StaleTerrainEdges.push_back(shapeHandle);
+    });
     return true;
 }
 

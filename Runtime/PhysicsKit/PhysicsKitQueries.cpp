@@ -189,6 +189,7 @@ void BulletPhysicsKit::TriangleHitCoordinates(const Shape& shape, const btTransf
 
 void BulletPhysicsKit::ShapesChanged(Actor& actor)
 {
+    ++m_FrictionChanges;
     if (const Scene* scene = m_Scenes.Get(actor.scene))
     {
         scene->triggersStale = true;

@@ -21,7 +21,7 @@ SceneHandle BulletPhysicsKit::CreateScene(const SceneDesc& desc)
         scene->configuration = std::make_unique<btDefaultCollisionConfiguration>();
     scene->dispatcher = std::make_unique<btCollisionDispatcher>(scene->configuration.get());
     scene->broadphase = std::make_unique<btDbvtBroadphase>();
-    scene->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    scene->solver = std::make_unique<IslandSolver>();
     if (desc.softBodies)
         scene->world = std::make_unique<btSoftRigidDynamicsWorld>(scene->dispatcher.get(), scene->broadphase.get(),
                                                                   scene->solver.get(), scene->configuration.get());

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 namespace physkit::bullet
 {
 namespace
@@ -124,6 +126,7 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
     record.convexMesh.reset();
     record.shape.reset();
     record.terrain.reset();
+    record.terrainEdges.reset();
     record.heightField.reset();
     switch (desc.type)
     {
@@ -143,6 +146,7 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
             auto holder = std::make_unique<btCompoundShape>(false, 1);
             holder->addChildShape(btTransform(btQuaternion::getIdentity(), offset), record.terrain.get());
             record.shape = std::move(holder);
+            BuildTerrainEdges(record);
             break;
         }
         case ShapeType::Box: record.shape = std::make_unique<btBoxShape>(ToBt(desc.halfExtents)); break;
@@ -151,6 +155,11 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
         case ShapeType::TriangleMesh:
             record.triangleMesh = m_TriangleMeshes.Get(desc.triangleMesh.value)->data;
             record.shape = std::make_unique<btScaledBvhTriangleMeshShape>(record.triangleMesh->bvh.get(), btVector3(1, 1, 1));
+            if ((desc.meshFlags & kMeshSmoothSphereCollisions) && !record.triangleMesh->internalEdges)
+            {
+                record.triangleMesh->internalEdges = std::make_unique<btTriangleInfoMap>();
+                btGenerateInternalEdgeInfo(record.triangleMesh->bvh.get(), record.triangleMesh->internalEdges.get());
+            }
             break;
         case ShapeType::ConvexMesh:
         {
@@ -200,6 +209,13 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
     ApplyContinuousDetection(actor);
 }
 
+// A terrain's contacts always take the surface's normal at its inner edges.
+void BulletPhysicsKit::BuildTerrainEdges(Shape& shape)
+{
+    shape.terrainEdges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(shape.terrain.get(), shape.terrainEdges.get());
+}
+
 // Bullet's swept-sphere test stands for the shapes' continuous detection: the largest radius asked.
 void BulletPhysicsKit::ApplyContinuousDetection(Actor& actor)
 {
@@ -238,6 +254,7 @@ void BulletPhysicsKit::ReleaseShapeRecord(uint32_t handle, bool refresh)
     if (shape == nullptr)
         return;
     ++m_ShapeChanges;
+    ++m_FrictionChanges;
     if (Actor* actor = m_Actors.Get(shape->actor))
     {
         if (Scene* scene = m_Scenes.Get(actor->scene))

@@ -24,6 +24,15 @@ void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
     if (scene->reportedManifoldsStale)
         GatherReportedManifolds(*scene);
     RefreshBroadphase(*scene);
+    if (!m_StaleTerrainEdges.empty())
+    {
+        std::sort(m_StaleTerrainEdges.begin(), m_StaleTerrainEdges.end());
+        m_StaleTerrainEdges.erase(std::unique(m_StaleTerrainEdges.begin(), m_StaleTerrainEdges.end()), m_StaleTerrainEdges.end());
+        for (uint32_t s : m_StaleTerrainEdges)
+            if (Shape* shape = m_Shapes.Get(s); shape && shape->terrain)
+                BuildTerrainEdges(*shape);
+        m_StaleTerrainEdges.clear();
+    }
     if (seconds > 0.0F)
     {
         for (uint32_t a : scene->kinematicTargets)
@@ -42,11 +51,23 @@ void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
         scene->kinematicTargets.clear();
     }
     std::vector<std::pair<uint32_t, btVector3>> continuous;
+    // Islands are solved apart only while the bodies' solver settings differ.
+    const int settings = scene->dynamicActors.empty() ? 0 : scene->dynamicActors.front()->body->getUserIndex3();
+    bool settingsDiffer = false;
     for (Actor* actor : scene->dynamicActors)
     {
+        settingsDiffer = settingsDiffer || actor->body->getUserIndex3() != settings;
         actor->velocityBeforeStep = actor->body->getLinearVelocity();
         if (actor->ccdRadius > 0.0F && !(actor->bodyFlags & kBodyKinematic))
             continuous.push_back({actor->handle, actor->body->getWorldTransform().getOrigin()});
+    }
+    SetIslandsDiffer(scene->world->getSolverInfo(), settingsDiffer);
+    if (scene->frictionChangesSeen != m_FrictionChanges)
+    {
+        for (uint32_t a : scene->actors)
+            if (Actor* actor = m_Actors.Get(a))
+                ApplyAnisotropicFriction(*actor, *scene);
+        scene->frictionChangesSeen = m_FrictionChanges;
     }
     for (uint32_t c : scene->cloths)
         if (Cloth* cloth = m_Cloths.Get(c))

@@ -2,6 +2,9 @@
 
 #include "Runtime/PhysicsKit/BulletPhysicsKit.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace physkit::bullet
 {
 bool BulletPhysicsKit::GetWheelContact(ShapeHandle wheel, WheelContact& contact) const
@@ -63,6 +66,9 @@ bool BulletPhysicsKit::CastWheelRay(uint32_t wheel, const btVector3& from, const
     out.point = ToBt(hit.point);
     out.normal = ToBt(hit.normal);
     out.distance = hit.distance;
+    const Shape* groundShape = m_Shapes.Get(hit.shape.value);
+    const MaterialDesc& material = MaterialOf(*scene, groundShape ? groundShape->desc.materialIndex : 0);
+    out.friction = (material.flags & kMaterialDisableFriction) || !std::isfinite(material.dynamicFriction) ? 0.0F : std::max(material.dynamicFriction, 0.0F);
     return true;
 }
 } // namespace physkit::bullet

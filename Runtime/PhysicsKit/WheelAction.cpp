@@ -96,7 +96,9 @@ void WheelAction::Step(float deltaTime)
     const float bodyTerm = Denominator(&m_Body, hit.point, longitudinal) + Denominator(hit.body, hit.point, longitudinal);
     const float wheelTerm = m_Radius * m_Radius * inverseMass;
     float slip = m_AxleSpeed * m_Radius - groundSpeed;
-    const float grip = std::fabs(EvaluateTireFunction(m_Desc.longitudinal, slip)) * load * dt;
+    // The most force the tire passes per unit of its function's value.
+    const float gripPerValue = load * hit.friction / kTireValuePerLoad;
+    const float grip = std::fabs(EvaluateTireFunction(m_Desc.longitudinal, slip)) * gripPerValue * dt;
     float impulse = 0.0F;
     if (brakeSpeed > 0.0F && std::fabs(m_AxleSpeed) <= brakeSpeed)
     {
@@ -106,7 +108,7 @@ void WheelAction::Step(float deltaTime)
         m_AxleSpeed = 0.0F;
         slip = -groundSpeed;
         if (bodyTerm > 0.0F)
-            impulse = Clamp(slip / bodyTerm, std::min(spare, std::fabs(EvaluateTireFunction(m_Desc.longitudinal, slip)) * load * dt));
+            impulse = Clamp(slip / bodyTerm, std::min(spare, std::fabs(EvaluateTireFunction(m_Desc.longitudinal, slip)) * gripPerValue * dt));
     }
     else
     {
@@ -123,7 +125,7 @@ void WheelAction::Step(float deltaTime)
     const float sideTerm = Denominator(&m_Body, hit.point, lateral) + Denominator(hit.body, hit.point, lateral);
     if (sideTerm > 0.0F)
     {
-        const float sideGrip = std::fabs(EvaluateTireFunction(m_Desc.lateral, sideSpeed)) * load * dt;
+        const float sideGrip = std::fabs(EvaluateTireFunction(m_Desc.lateral, sideSpeed)) * gripPerValue * dt;
         PushPair(m_Body, hit.body, hit.point, lateral * Clamp(-sideSpeed / sideTerm, sideGrip));
     }
 

@@ -3,7 +3,8 @@
 // gravity and forces move the bodies, so that a resting body's velocity reads as rest). It casts the wheel's ray (radius + suspension travel down the wheel's local -y axis), pushes the
 // body off the ground with the suspension's spring and damper (the load, along the ground's normal), and couples the axle to the ground through the tire:
 // forwards the rim speed to the ground speed, sideways the ground speed to zero, each impulse bounded by
-// the tire function of its slip velocity times the load. Motor torque spins the axle up through the
+// the tire's grip: the tire function of its slip velocity, in ten-thousandths of the load (kTireValuePerLoad),
+// times the load and the ground material's dynamic friction. Motor torque spins the axle up through the
 // inverse wheel mass; brake torque slows it, and holds it still while it can. The wheel itself never
 // collides. Internal to the kit.
 
@@ -17,6 +18,7 @@ class btRigidBody;
 
 namespace physkit
 {
+
 // What a wheel asks of the kit each step.
 class WheelWorld
 {
@@ -28,6 +30,7 @@ public:
         btVector3 point;
         btVector3 normal;
         float distance = 0.0F;
+        float friction = 1.0F; // the ground material's dynamic friction
     };
     // The wheel shape's world pose.
     virtual btTransform WheelPose(uint32_t wheel) const = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -393,4 +394,57 @@ TEST_F(ClothTest, StoredLayoutMatchesBytesPackedByPython)
     EXPECT_TRUE(cloth.m_AttachedColliders[0].m_TwoWayInteraction);
     EXPECT_TRUE(cloth.m_AttachedColliders[1].m_Tearable);
     EXPECT_EQ(WriteObjectBytes(cloth), bytes);
+}
+
+// A stored thickness past the kit's largest (the crash of Bullet's contact test at 1e10) or NaN is refused
+// when the cloth wakes, with the cloth named, and the cloth then simulates over a box with finite vertices;
+// a script's huge thickness reaches the kit as its largest.
+TEST_F(ClothTest, AStoredThicknessBeyondTheLargestIsRefusedAndTheClothPlays)
+{
+    const struct
+    {
+        float stored;
+        float read;
+        const char* message;
+    } cases[] = {
+        {1e17F, kLargestClothThickness, "Cloth 'Cloth' has the stored thickness 1e+17, beyond the largest of 100; it is read as 100"},
+        {1e10F, kLargestClothThickness, "Cloth 'Cloth' has the stored thickness 1e+10, beyond the largest of 100; it is read as 100"},
+        {std::nanf(""), 0.2F, "Cloth 'Cloth' has the stored thickness nan, beyond the largest of 100; it is read as 0.2"},
+    };
+    Nerin::GameObject& table = Node("Table", Vector3f(0.0F, 0.0F, 0.0F));
+    Add<BoxCollider>(table).SetSize(Vector3f(4.0F, 1.0F, 4.0F));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        InteractiveCloth& cloth = ClothOf(Sheet(6, 2.0F), Vector3f(0.0F, 1.5F, 0.0F));
+        std::vector<uint8_t> bytes = WriteObjectBytes(cloth);
+        const float good = cloth.GetThickness();
+        size_t at = 0;
+        while (at + 4 <= bytes.size() && std::memcmp(bytes.data() + at, &good, 4) != 0)
+            at += 4;
+        ASSERT_LT(at + 4, bytes.size()) << "the stored thickness";
+        std::memcpy(bytes.data() + at, &c.stored, 4);
+        LogCapture log;
+        ASSERT_TRUE(ReadAllObjectBytes(cloth, bytes, false));
+        EXPECT_TRUE(log.Messages().empty()) << "the read itself logs nothing";
+        cloth.AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_NE(std::string::npos, log.Messages()[0].find(c.message)) << log.Messages()[0];
+        EXPECT_FLOAT_EQ(cloth.GetThickness(), c.read);
+        ClothDesc desc;
+        ASSERT_TRUE(Kit().SaveClothToDesc(cloth.GetKitCloth(), desc));
+        EXPECT_FLOAT_EQ(desc.thickness, c.read);
+        Step(0.5F);
+        for (uint32_t i = 0; i < cloth.m_NumVertices; ++i)
+            ASSERT_TRUE(std::isfinite(cloth.m_Vertices[i].x + cloth.m_Vertices[i].y + cloth.m_Vertices[i].z)) << i;
+        log.Clear();
+        cloth.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(log.Messages().empty()) << "nothing is left for a later wake to report";
+        // A script's thickness has no upper bound of its own; the kit simulates the largest.
+        cloth.SetThickness(1e10F);
+        Step(0.2F);
+        for (uint32_t i = 0; i < cloth.m_NumVertices; ++i)
+            ASSERT_TRUE(std::isfinite(cloth.m_Vertices[i].x + cloth.m_Vertices[i].y + cloth.m_Vertices[i].z)) << i;
+        DestroyObjectHighLevel(&cloth.GetGameObject());
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -86,4 +88,73 @@ TEST_F(DamagedPhysicsDataTest, MaterialsAndBodiesAwakeAndSimulate)
         GetDynamicsSDK()->Simulate(GetDynamicsScene(), 0.02F);
     });
     DestroyObjectHighLevel(go);
+}
+
+// Stored settings out of range are refused once the body wakes, with a message naming the body and the
+// fields, and read as their defaults: the body then falls as a sound one does.
+TEST_F(DamagedPhysicsDataTest, StoredSettingsOutOfRangeAreRefusedWithTheBodyNamed)
+{
+    // Words placed after the stored mass: drag, angular drag, then the two flags and the interpolation
+    // byte, the constraints and the detection mode.
+    enum Field : size_t { kMass = 0, kDrag = 4, kAngularDrag = 8, kInterpolate = 14, kDetection = 20 };
+    const struct
+    {
+        std::vector<std::pair<size_t, uint32_t>> words;
+        const char* refused;
+    } cases[] = {
+        {{{kDrag, 0x7FC00000U}}, "(m_Drag nan)"},
+        {{{kAngularDrag, 0x7F800000U}}, "(m_AngularDrag inf)"},
+        {{{kMass, 0xC0400000U}}, "(m_Mass -3)"},
+        {{{kMass, 0x7FC00000U}, {kDrag, 0xBF800000U}}, "(m_Mass nan, m_Drag -1)"},
+        {{{kInterpolate, 9U}}, "(m_Interpolate 9)"},
+        {{{kDetection, 0xFFFFFFFBU}}, "(m_CollisionDetection -5)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.refused);
+        Nerin::GameObject* go = CreateGameObject("Crate", "Transform", nullptr);
+        std::string error;
+        Rigidbody* body = static_cast<Rigidbody*>(AddComponent(*go, ClassID(Rigidbody), nullptr, &error));
+        ASSERT_NE(body, nullptr) << error;
+        physkit::ShapeDesc shape;
+        GetDynamicsSDK()->CreateShape(body->GetActor(), shape);
+        // A mass to find the stored settings by.
+        body->SetMass(2.5F);
+        std::vector<uint8_t> bytes = WriteObjectBytes(*body);
+        const float mass = 2.5F;
+        size_t at = 0;
+        while (at + 4 <= bytes.size() && std::memcmp(bytes.data() + at, &mass, 4) != 0)
+            at += 4;
+        ASSERT_LE(at + kDetection + 4, bytes.size()) << "the stored mass";
+        for (const auto& [field, word] : c.words)
+        {
+            if (field == kInterpolate)
+                bytes[at + field] = uint8_t(word);
+            else
+                std::memcpy(bytes.data() + at + field, &word, 4);
+        }
+        LogCapture log;
+        ASSERT_TRUE(ReadAllObjectBytes(*body, bytes, false));
+        EXPECT_TRUE(log.Messages().empty()) << "the read itself logs nothing: it may run on the loading thread";
+        body->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_NE(std::string::npos, log.Messages()[0].find(std::string("Rigidbody 'Crate' has stored values out of range ") + c.refused +
+                                                            "; they are read as their defaults"))
+            << log.Messages()[0];
+        const bool massRefused = c.words[0].first == kMass;
+        EXPECT_EQ(massRefused ? 1.0F : 2.5F, body->GetMass());
+        EXPECT_EQ(0.0F, body->GetDrag());
+        EXPECT_FLOAT_EQ(0.05F, body->GetAngularDrag());
+        EXPECT_EQ(0, body->GetInterpolation());
+        EXPECT_EQ(0, body->GetCollisionDetectionMode());
+        for (int step = 0; step < 10; ++step)
+            GetDynamicsSDK()->Simulate(GetDynamicsScene(), 0.02F);
+        const Vector3f position = body->GetPosition();
+        EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+        EXPECT_LT(position.y, -0.01F) << "it falls";
+        log.Clear();
+        body->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(log.Messages().empty()) << "nothing is left for a later wake to report";
+        DestroyObjectHighLevel(go);
+    }
 }

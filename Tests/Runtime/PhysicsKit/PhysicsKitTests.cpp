@@ -108,11 +108,13 @@ TEST_F(KitTest, FreeFallFollowsTheSemiImplicitStep)
 
 TEST_F(KitTest, SceneMatchesTheSameSceneBuiltWithBullet)
 {
-    // The kit's scene: a tilted box dropped on a static slab, default material (friction 0.5, no bounce).
+    // The kit's scene: a tilted box dropped on a static slab, default material (friction 0.5, no bounce);
+    // the box's count of 6 is Bullet's own default of 10 iterations.
     const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0.0F, 0.0F, 1.0F), 0.3F);
     Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
     BodyDesc body;
     body.mass = 1.0F;
+    body.solverIterationCount = 6;
     ActorDesc desc;
     desc.body = &body;
     desc.position = Vector3f(0.0F, 2.0F, 0.0F);

@@ -215,10 +215,21 @@ bool ParsePhysicMaterialProperty(const std::string& keyword, std::istringstream&
 {
     std::string extra;
     bool ok;
-    if (keyword == "dynamicfriction" || keyword == "staticfriction" || keyword == "bounciness")
+    if (keyword == "dynamicfriction" || keyword == "staticfriction" || keyword == "bounciness" || keyword == "dynamicfriction2" ||
+        keyword == "staticfriction2")
     {
-        float& value = keyword == "dynamicfriction" ? out.dynamicFriction : keyword == "staticfriction" ? out.staticFriction : out.bounciness;
+        float& value = keyword == "dynamicfriction" ? out.dynamicFriction : keyword == "staticfriction" ? out.staticFriction
+                     : keyword == "dynamicfriction2" ? out.dynamicFriction2 : keyword == "staticfriction2" ? out.staticFriction2 : out.bounciness;
         ok = ReadDescriptionNumber(words, value);
+    }
+    else if (keyword == "frictiondirection2")
+    {
+        if (!ReadVector(words, out.frictionDirection2) || (words >> extra))
+        {
+            reason = "frictiondirection2 needs three finite numbers";
+            return false;
+        }
+        return true;
     }
     else if (keyword == "frictioncombine" || keyword == "bouncecombine")
         ok = ReadCombine(words, keyword == "frictioncombine" ? out.frictionCombine : out.bounceCombine);
@@ -255,6 +266,9 @@ bool AddPhysicMaterialsToFile(const std::vector<ScenePhysicMaterialDescription>&
         material->SetBounciness(description.bounciness);
         material->SetFrictionCombine(description.frictionCombine);
         material->SetBounceCombine(description.bounceCombine);
+        material->SetFrictionDirection2(description.frictionDirection2);
+        material->SetDynamicFriction2(description.dynamicFriction2);
+        material->SetStaticFriction2(description.staticFriction2);
         if (file.AddObject(*material) == 0)
         {
             error = "could not add the physic material \"" + description.name + "\" to " + file.GetPathName();
@@ -498,6 +512,11 @@ const SceneAreaRegistration kPhysicsArea({"physics",
         {"physicmaterial", "bounciness", "<value>", "default 0", ParsePhysicMaterialLine},
         {"physicmaterial", "frictioncombine", "<0|1|2|3>", "0 average (default), 1 minimum, 2 multiply, 3 maximum", ParsePhysicMaterialLine},
         {"physicmaterial", "bouncecombine", "<0|1|2|3>", "as frictioncombine", ParsePhysicMaterialLine},
+        {"physicmaterial", "frictiondirection2", "<x> <y> <z>",
+         "default 0 0 0: the direction, in the collider's space, of the second friction; shorter than 0.1, no second friction",
+         ParsePhysicMaterialLine},
+        {"physicmaterial", "dynamicfriction2", "<value>", "default 0: the dynamic friction along frictiondirection2", ParsePhysicMaterialLine},
+        {"physicmaterial", "staticfriction2", "<value>", "default 0: the static friction along frictiondirection2", ParsePhysicMaterialLine},
     },
     {
         {SceneWritePhase::Assets, 200, WritePhysicMaterials, nullptr},

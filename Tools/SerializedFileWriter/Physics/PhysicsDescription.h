@@ -78,6 +78,10 @@ struct ScenePhysicMaterialDescription
     float bounciness = 0.0F;
     int frictionCombine = 0;
     int bounceCombine = 0;
+    // The second, anisotropic friction along a direction in the collider's space.
+    Vector3f frictionDirection2 = Vector3f(0.0F, 0.0F, 0.0F);
+    float dynamicFriction2 = 0.0F;
+    float staticFriction2 = 0.0F;
 };
 
 // The description's physic materials, in the order they are described.

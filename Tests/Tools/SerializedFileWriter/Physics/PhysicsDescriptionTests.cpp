@@ -20,7 +20,10 @@ TEST(PhysicsDescription, ParsesBodiesCollidersAndMaterials)
                              "  staticfriction 0.5\n"
                              "  bounciness 0.1\n"
                              "  frictioncombine 1\n"
-                             "  bouncecombine 3\n";
+                             "  bouncecombine 3\n"
+                             "  frictiondirection2 0 0 2\n"
+                             "  dynamicfriction2 0.9\n"
+                             "  staticfriction2 0.95\n";
     std::vector<SceneObjectDescription> scene;
     SceneAssetsDescription assets;
     std::string error;
@@ -58,6 +61,9 @@ TEST(PhysicsDescription, ParsesBodiesCollidersAndMaterials)
     EXPECT_FLOAT_EQ(wood.bounciness, 0.1F);
     EXPECT_EQ(wood.frictionCombine, 1);
     EXPECT_EQ(wood.bounceCombine, 3);
+    EXPECT_EQ(wood.frictionDirection2, Vector3f(0.0F, 0.0F, 2.0F));
+    EXPECT_FLOAT_EQ(wood.dynamicFriction2, 0.9F);
+    EXPECT_FLOAT_EQ(wood.staticFriction2, 0.95F);
 }
 
 TEST(PhysicsDescription, RefusesBadLinesNamingTheLine)
@@ -82,6 +88,8 @@ TEST(PhysicsDescription, RefusesBadLinesNamingTheLine)
         {"physicmaterial Ice\n  bounciness\n", "line 2: bounciness needs one finite number"},
         {"physicmaterial Ice\n  bounciness 1 2\n", "line 2: bounciness needs one finite number"},
         {"physicmaterial Ice\n  frictioncombine 4\n", "line 2: frictioncombine needs one of 0, 1, 2 and 3"},
+        {"physicmaterial Ice\n  frictiondirection2 1 0\n", "line 2: frictiondirection2 needs three finite numbers"},
+        {"physicmaterial Ice\n  frictiondirection2 1 0 0 1\n", "line 2: frictiondirection2 needs three finite numbers"},
         {"physicmaterial Ice\n  slippery 1\n", "line 2: unknown physicmaterial property \"slippery\""},
     };
     for (const auto& c : cases)

@@ -1,0 +1,78 @@
+using System;
+using System.Globalization;
+using NerinEngine;
+
+// On "Director": runs the frame clock at 50 frames a second and logs every rigid body's position and
+// velocity every ten frames and at the last, then quits. The game object's name sets the run:
+// "Director <last frame> [iterations <n>] [cone] [push <x> <y> <z>] [brake <torque>]": the solver iteration
+// count and cone friction of every body, the velocity the bodies whose names start with "Push" get at the
+// start, and the brake torque of every wheel collider.
+public class PhysicsTrack : RiduRerereviz
+{
+    int frames;
+    int last = 100;
+    Rigidbody[] bodies;
+
+    static string F(float value) { return value.ToString("F4", CultureInfo.InvariantCulture); }
+    static float N(string word) { return float.Parse(word, CultureInfo.InvariantCulture); }
+
+    void Start()
+    {
+        Time.captureFramerate = 50;
+        FindBodies();
+        string[] words = name.Split(' ');
+        if (words.Length > 1)
+            last = int.Parse(words[1], CultureInfo.InvariantCulture);
+        for (int i = 2; i < words.Length; ++i)
+        {
+            if (words[i] == "iterations")
+            {
+                int count = int.Parse(words[++i], CultureInfo.InvariantCulture);
+                foreach (Rigidbody body in bodies)
+                    body.solverIterationCount = count;
+                Debug.Log("iterations " + bodies[0].solverIterationCount);
+            }
+            else if (words[i] == "cone")
+            {
+                foreach (Rigidbody body in bodies)
+                    body.useConeFriction = true;
+            }
+            else if (words[i] == "brake")
+            {
+                float torque = N(words[++i]);
+                foreach (NerinEngine.Object wheel in FindObjectsOfType(typeof(WheelCollider)))
+                    ((WheelCollider)wheel).brakeTorque = torque;
+            }
+            else if (words[i] == "push")
+            {
+                Vector3 velocity = new Vector3(N(words[i + 1]), N(words[i + 2]), N(words[i + 3]));
+                i += 3;
+                foreach (Rigidbody body in bodies)
+                    if (body.name.StartsWith("Push"))
+                        body.velocity = velocity;
+            }
+        }
+    }
+
+    void FindBodies()
+    {
+        NerinEngine.Object[] found = FindObjectsOfType(typeof(Rigidbody));
+        bodies = new Rigidbody[found.Length];
+        for (int i = 0; i < found.Length; ++i)
+            bodies[i] = (Rigidbody)found[i];
+        Array.Sort(bodies, (a, b) => string.CompareOrdinal(a.name, b.name));
+    }
+
+    void LateUpdate()
+    {
+        ++frames;
+        if (frames % 10 == 0 || frames == last)
+            foreach (Rigidbody body in bodies)
+            {
+                Vector3 p = body.position, v = body.velocity;
+                Debug.Log("track " + frames + " " + body.name + " p " + F(p.x) + " " + F(p.y) + " " + F(p.z) + " v " + F(v.x) + " " + F(v.y) + " " + F(v.z));
+            }
+        if (frames >= last)
+            Application.Quit();
+    }
+}
