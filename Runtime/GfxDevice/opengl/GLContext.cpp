@@ -207,6 +207,9 @@ void DestroyContextGL(GraphicsContextHandle& contextHandle)
 
 void DestroyMainContextGL()
 {
+    // Where no context was ever made there is none to destroy, and no display is opened to find out.
+    if (!s_MasterContext.IsValid() && !s_MainContext.IsValid())
+        return;
     AutoGfxDeviceAcquireThreadOwnership ownership;
     GraphicsContextHandle master = GetMasterGraphicsContext();
     if (s_MainContext.IsValid() && s_MainContext != master)
