@@ -69,6 +69,9 @@ std::unique_ptr<ClothBody> ClothBody::Create(btSoftRigidDynamicsWorld& world, co
         points[size_t(i)] = pose * btVector3(mesh.vertices[size_t(i) * 3], mesh.vertices[size_t(i) * 3 + 1], mesh.vertices[size_t(i) * 3 + 2]);
     cloth->m_Body = std::make_unique<btSoftBody>(&info, nodeCount, points.data(), nullptr);
     btSoftBody& body = *cloth->m_Body;
+    cloth->m_Parents.resize(size_t(nodeCount));
+    for (int i = 0; i < nodeCount; ++i)
+        cloth->m_Parents[size_t(i)] = uint16_t(i);
     std::unordered_set<uint32_t> edges;
     for (int t = 0; t < triangleCount; ++t)
     {
@@ -96,6 +99,8 @@ std::unique_ptr<ClothBody> ClothBody::Create(btSoftRigidDynamicsWorld& world, co
     else
         body.setTotalMass(1.0F, false);
     cloth->m_Desc.density = desc.density;
+    if (!(cloth->m_Desc.sleepLinearVelocity >= 0.0F))
+        cloth->m_Desc.sleepLinearVelocity = 0.0F;
 
     body.getCollisionShape()->setMargin(ClothMargin(desc.thickness));
     body.m_cfg.piterations = 4;
@@ -120,7 +125,7 @@ ClothBody::~ClothBody()
 
 int ClothBody::GetParticleCount() const { return m_Body->m_nodes.size(); }
 
-bool ClothBody::IsSimulated() const { return !m_Sleeping && !(m_Desc.flags & kClothStatic); }
+bool ClothBody::IsSimulated() const { return !m_Sleeping && !m_Resting && !(m_Desc.flags & kClothStatic); }
 
 void ClothBody::ApplySimulationState()
 {
@@ -229,12 +234,49 @@ void ClothBody::PutToSleep()
 void ClothBody::WakeUp()
 {
     m_Sleeping = false;
+    m_Resting = false;
+    m_RestSeconds = 0.0F;
     ApplySimulationState();
+}
+
+void ClothBody::UpdateRest(float seconds)
+{
+    const btSoftBody& body = *m_Body;
+    float fastest = 0.0F;
+    for (int i = 0; i < body.m_nodes.size(); ++i)
+        if (body.m_nodes[i].m_im > 0.0F)
+            fastest = std::max(fastest, float(body.m_nodes[i].m_v.length()));
+    const float sleepVelocity = m_Desc.sleepLinearVelocity;
+    if (!m_Coefficients.empty() || !(fastest < sleepVelocity))
+    {
+        m_RestSeconds = 0.0F;
+        return;
+    }
+    m_RestSeconds += seconds;
+    if (m_RestSeconds < kDefaultWakeCounter)
+        return;
+    m_Resting = true;
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        m_Body->m_nodes[i].m_v = btVector3(0, 0, 0);
+    ApplySimulationState();
+}
+
+void ClothBody::WakeIfTouched(const btVector3& boundsMin, const btVector3& boundsMax)
+{
+    if (!m_Resting)
+        return;
+    btVector3 low, high;
+    m_Body->getAabb(low, high);
+    if (boundsMin.x() <= high.x() && boundsMax.x() >= low.x() && boundsMin.y() <= high.y() && boundsMax.y() >= low.y() &&
+        boundsMin.z() <= high.z() && boundsMax.z() >= low.z())
+        WakeUp();
 }
 
 void ClothBody::AddDirectedForce(const Vector3f& position, const Vector3f& force, float radius, int mode)
 {
-    // A static or sleeping cloth takes no force.
+    // A static or sleeping cloth takes no force; a resting one wakes.
+    if (m_Resting && !m_Sleeping)
+        WakeUp();
     if (!IsSimulated() || !std::isfinite(position.x + position.y + position.z + force.x + force.y + force.z + radius))
         return;
     const btVector3 centre = ClothToBt(position);
@@ -320,11 +362,20 @@ void ClothBody::Detach(uint32_t shapeKey)
         }
     if (!any)
         return;
+    m_Resting = false;
+    m_RestSeconds = 0.0F;
+    ApplySimulationState();
     m_Attachments.erase(std::remove_if(m_Attachments.begin(), m_Attachments.end(),
                                        [shapeKey](const Attachment& a) { return a.shapeKey == shapeKey; }),
                         m_Attachments.end());
-    // The anchors from the attachments left. The cloth keeps ignoring the bodies it was held by: it
-    // starts inside them.
+    RebuildAnchors();
+}
+
+// The anchors from the attachments left. The cloth keeps ignoring the bodies it was held by: it starts
+// inside them.
+void ClothBody::RebuildAnchors()
+{
+    btSoftBody& cloth = *m_Body;
     cloth.m_anchors.resize(0);
     for (const Attachment& attachment : m_Attachments)
     {
@@ -405,7 +456,11 @@ void ClothBody::AfterStep(float seconds)
 {
     m_WorldInfo->m_sparsesdf.GarbageCollect();
     if (IsSimulated() && seconds > 0.0F)
+    {
         ConstrainPass(seconds);
+        TearStretchedLinks();
+        UpdateRest(seconds);
+    }
     WriteReceiveBuffers();
 }
 
@@ -468,7 +523,11 @@ void ClothBody::WriteReceiveBuffers()
             buffers.indices[indices++] = uint16_t(body.m_faces[f].m_n[k] - &body.m_nodes[0]);
     if (buffers.numIndicesWritten != nullptr)
         *buffers.numIndicesWritten = indices;
+    uint32_t parents = 0;
+    if (buffers.parentIndices != nullptr)
+        for (; parents < vertices && parents < buffers.maxParentIndices && parents < m_Parents.size(); ++parents)
+            buffers.parentIndices[parents] = m_Parents[parents];
     if (buffers.numParentIndicesWritten != nullptr)
-        *buffers.numParentIndicesWritten = 0;
+        *buffers.numParentIndicesWritten = parents;
 }
 } // namespace physkit

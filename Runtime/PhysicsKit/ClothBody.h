@@ -5,7 +5,9 @@
 // margin. Each cloth has a world info of its own, so that it can fall with or without the scene's gravity.
 // The body is in its scene's world from creation to release; a sleeping or static cloth is kept out of the
 // simulation, and a cloth without collision meets nothing. The bound-cloth limits (ConstrainPass) are our
-// own pass after each step. Internal to the kit; the kit's lock is held around every call.
+// own pass after each step, and so is tearing (ClothBodyTearing.cpp): at a tearable cloth's link stretched
+// past the tear factor, its node splits, the triangles ahead of it along the link going with a copy that
+// remembers the mesh vertex it came from. Internal to the kit; the kit's lock is held around every call.
 
 #include <cstdint>
 #include <memory>
@@ -50,12 +52,23 @@ public:
     void SetCollisionResponse(float coefficient);
     void SetAttachmentResponse(float coefficient);
     void SetSceneGravity(const Vector3f& gravity);
-    void SetExternalAcceleration(const Vector3f& acceleration) { m_ExternalAcceleration = acceleration; }
+    // A changed acceleration wakes a resting cloth.
+    void SetExternalAcceleration(const Vector3f& acceleration)
+    {
+        if (m_Resting && !(acceleration == m_ExternalAcceleration))
+            WakeUp();
+        m_ExternalAcceleration = acceleration;
+    }
     const Vector3f& GetExternalAcceleration() const { return m_ExternalAcceleration; }
 
-    bool IsSleeping() const { return m_Sleeping; }
+    // Asleep when put to sleep, or at rest: every free particle slower than the sleep velocity for the wake
+    // counter's time (never a cloth bound to a skin). A resting cloth wakes when an awake body's bounds
+    // reach its own (WakeIfTouched), when a force pushes it or when it is woken.
+    bool IsSleeping() const { return m_Sleeping || m_Resting; }
     void PutToSleep();
     void WakeUp();
+    bool IsResting() const { return m_Resting; }
+    void WakeIfTouched(const btVector3& boundsMin, const btVector3& boundsMax);
 
     void AddDirectedForce(const Vector3f& position, const Vector3f& force, float radius, int mode);
     // The nodes inside the convex shape at `pose` are held by `body`; the shape's key names them for
@@ -63,6 +76,8 @@ public:
     void Attach(uint32_t shapeKey, const btCollisionShape& shape, const btTransform& pose, btRigidBody& body, uint32_t flags);
     void Detach(uint32_t shapeKey);
     int GetAttachmentCount() const { return int(m_Attachments.size()); }
+    // Links moved to or doubled onto torn-off nodes so far.
+    int GetTornLinkCount() const { return m_TornLinks; }
 
     void SetCoefficients(const ClothConstrainCoefficients* coefficients, uint32_t strideBytes);
     void SetPositions(const void* positions, uint32_t strideBytes);
@@ -81,6 +96,9 @@ private:
     void ApplyCollisions();
     void ConstrainPass(float seconds);
     void WriteReceiveBuffers();
+    void TearStretchedLinks();
+    // Splits the node, the triangles ahead of it along `towards` going with the copy; the nodes made.
+    int SplitNode(int node, const btVector3& towards);
 
     // Two-way attachments are the body's anchors; a one-way one holds its node (of infinite mass) at the
     // body's point, placed before each step.
@@ -93,6 +111,7 @@ private:
         bool twoWay;
         float inverseMass;
     };
+    void RebuildAnchors();
     void PlaceHeldNodes();
 
     ClothDesc m_Desc;
@@ -103,7 +122,13 @@ private:
     Vector3f m_SceneGravity = Vector3f(0.0F, 0.0F, 0.0F);
     Vector3f m_ExternalAcceleration = Vector3f(0.0F, 0.0F, 0.0F);
     bool m_Sleeping = false;
+    bool m_Resting = false;
+    float m_RestSeconds = 0.0F;
+    void UpdateRest(float seconds);
     std::vector<Attachment> m_Attachments;
+    // Of every node, the mesh vertex it stands for (itself unless torn off another).
+    std::vector<uint16_t> m_Parents;
+    int m_TornLinks = 0;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
     std::vector<Vector3f> m_ConstrainPositions;
     std::vector<Vector3f> m_ConstrainNormals;

@@ -559,8 +559,13 @@ struct D6JointDesc : JointDesc
 // simulated with the scene it lives in; only scenes made with `softBodies` hold cloth. Positions are in the
 // scene's space. After every step (and at creation) the kit writes the particles' positions and normals
 // and the triangle list into the receive buffers of the cloth's description, never more entries than
-// their room, and the counts it wrote. Cloth never tears: the tear factors are stored only. A cloth
-// neither falls asleep by itself nor wakes by a touch; PutClothToSleep and WakeUpCloth stop and restart it.
+// their room, and the counts it wrote. A tearable cloth (kClothTearable) splits a particle at a link
+// stretched past the tear factor (length over rest length), its triangles ahead along the link going with
+// the copy: the new particles come after the others, and the parent indices say which mesh vertex each
+// particle stands for. Attachments never tear (the attachment tear factor is stored only). A cloth whose
+// free particles all stay slower than its sleep velocity for the default wake counter falls asleep, and
+// wakes when an awake body's bounds reach its own, when a force pushes it or by WakeUpCloth; one put to
+// sleep by PutClothToSleep stays asleep until WakeUpCloth.
 // The largest cloth thickness the kit simulates; a larger one is taken as this.
 constexpr float kLargestClothThickness = 100.0F;
 enum ClothFlags : uint32_t
@@ -596,7 +601,7 @@ struct ClothReceiveBuffers
     uint16_t* indices = nullptr;
     uint32_t maxIndices = 0;
     uint32_t* numIndicesWritten = nullptr;
-    // Left untouched (the cloth never tears) apart from a count of 0.
+    // Of every particle written, the mesh vertex it stands for (itself unless torn off another).
     uint16_t* parentIndices = nullptr;
     uint32_t maxParentIndices = 0;
     uint32_t* numParentIndicesWritten = nullptr;
@@ -618,6 +623,8 @@ struct ClothDesc
     float collisionResponseCoefficient = 0.2F;
     float attachmentResponseCoefficient = 0.2F;
     float attachmentTearFactor = 1.5F;
+    // Negative: the kit's DefaultSleepLinVelSquared parameter's root.
+    float sleepLinearVelocity = -1.0F;
     uint32_t flags = kClothGravity;
     uint16_t collisionGroup = 0;
     void* userData = nullptr;

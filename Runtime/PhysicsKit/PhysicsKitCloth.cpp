@@ -3,6 +3,7 @@
 #include "Runtime/PhysicsKit/BulletPhysicsKit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
@@ -31,7 +32,10 @@ ClothHandle BulletPhysicsKit::CreateCloth(SceneHandle sceneHandle, const ClothDe
     if (scene == nullptr || mesh == nullptr || !scene->desc.softBodies)
         return ClothHandle{};
     auto cloth = std::make_unique<Cloth>();
-    cloth->body = ClothBody::Create(static_cast<btSoftRigidDynamicsWorld&>(*scene->world), mesh->data->cooked, desc, scene->desc.gravity);
+    ClothDesc withSleep = desc;
+    if (!(withSleep.sleepLinearVelocity >= 0.0F))
+        withSleep.sleepLinearVelocity = std::sqrt(std::max(GetParameter(Parameter::DefaultSleepLinVelSquared), 0.0F));
+    cloth->body = ClothBody::Create(static_cast<btSoftRigidDynamicsWorld&>(*scene->world), mesh->data->cooked, withSleep, scene->desc.gravity);
     if (!cloth->body)
         return ClothHandle{};
     cloth->scene = sceneHandle.value;

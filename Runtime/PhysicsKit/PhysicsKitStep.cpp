@@ -72,6 +72,15 @@ void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
     for (uint32_t c : scene->cloths)
         if (Cloth* cloth = m_Cloths.Get(c))
         {
+            // A resting cloth wakes when an awake body reaches it.
+            if (cloth->body->IsResting())
+                for (const Actor* actor : scene->dynamicActors)
+                    if (actor->body->isActive())
+                    {
+                        btVector3 low, high;
+                        actor->body->getAabb(low, high);
+                        cloth->body->WakeIfTouched(low, high);
+                    }
             cloth->body->BeforeStep(seconds, cloth->shapeChangesSeen != m_ShapeChanges);
             cloth->shapeChangesSeen = m_ShapeChanges;
         }

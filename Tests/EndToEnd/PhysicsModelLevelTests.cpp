@@ -296,3 +296,36 @@ TEST(PhysicsModelLevel, ACarOnDefaultCurvesSkidsWhenBrakedOnIceAndHoldsOnAGrippy
         EXPECT_NEAR(At(tracks, "PushCar", 100).v[2], 8.0F - 0.05F * 9.81F * 2.0F, 0.25F) << log;
     }
 }
+
+// A banner (the plane mesh scaled to 2 x 2 m, 11 x 11 vertices) held by a pole along z = -1 and by a
+// kinematic post along z = 1, the post dragged 3 m away along z in a second: with a tear factor of 0.5 the
+// banner tears and its halves hang from the pole and the post, none of it left in the 1.8 m between them
+// (no half reaches past its 2 m length); without one it stretches across the gap.
+TEST(PhysicsModelLevel, ABannerTearsWhenItsPostIsDraggedAway)
+{
+    for (const char* tear : {"tearfactor 0.5", "tearfactor 0"})
+    {
+        SCOPED_TRACE(tear);
+        PlayerSandbox sandbox;
+        const std::string log = PlayTrackedLevel(sandbox, std::string("gameobject Pole\n  position 0 5 -1\n  boxcollider size 2.4 0.1 0.1\n"
+                                                                      "gameobject DragPost\n  position 0 5 1\n  rigidbody kinematic\n  boxcollider size 2.4 0.1 0.1\n"
+                                                                      "gameobject Banner\n  position 0 5 0\n  scale 0.2 1 0.2\n  meshfilter plane\n"
+                                                                      "  interactivecloth attach Pole attach DragPost thickness 0.02 ") +
+                                                              tear + "\ngameobject Director 100 drag 0 0 3\n  script EndToEndScripts.dll PhysicsTrack\n");
+        const Tracks tracks = ReadTracks(log);
+        EXPECT_NEAR(At(tracks, "DragPost", 100).p[2], 4.0F, 0.05F) << log;
+        int between = -1;
+        char teared[8] = {};
+        const size_t at = log.find("cloth Banner teared ");
+        ASSERT_NE(at, std::string::npos) << log;
+        ASSERT_EQ(2, std::sscanf(log.c_str() + at, "cloth Banner teared %7s between %d", teared, &between)) << log;
+        if (std::string(tear) == "tearfactor 0")
+        {
+            EXPECT_STREQ("False", teared);
+            EXPECT_GT(between, 20) << "stretched across the gap";
+            continue;
+        }
+        EXPECT_STREQ("True", teared);
+        EXPECT_EQ(0, between) << log;
+    }
+}

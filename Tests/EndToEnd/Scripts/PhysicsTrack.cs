@@ -4,14 +4,17 @@ using NerinEngine;
 
 // On "Director": runs the frame clock at 50 frames a second and logs every rigid body's position and
 // velocity every ten frames and at the last, then quits. The game object's name sets the run:
-// "Director <last frame> [iterations <n>] [cone] [push <x> <y> <z>] [brake <torque>]": the solver iteration
-// count and cone friction of every body, the velocity the bodies whose names start with "Push" get at the
-// start, and the brake torque of every wheel collider.
+// "Director <last frame> [iterations <n>] [cone] [push <x> <y> <z>] [brake <torque>] [drag <x> <y> <z>]":
+// the solver iteration count and cone friction of every body, the velocity the bodies whose names start
+// with "Push" get at the start, the brake torque of every wheel collider, and the velocity the kinematic
+// bodies whose names start with "Drag" are moved at for the first second. At the last frame every
+// interactive cloth logs whether it tore and how many of its vertices lie between 0.6 and 2.4 along z.
 public class PhysicsTrack : RiduRerereviz
 {
     int frames;
     int last = 100;
     Rigidbody[] bodies;
+    Vector3 drag;
 
     static string F(float value) { return value.ToString("F4", CultureInfo.InvariantCulture); }
     static float N(string word) { return float.Parse(word, CultureInfo.InvariantCulture); }
@@ -43,6 +46,11 @@ public class PhysicsTrack : RiduRerereviz
                 foreach (NerinEngine.Object wheel in FindObjectsOfType(typeof(WheelCollider)))
                     ((WheelCollider)wheel).brakeTorque = torque;
             }
+            else if (words[i] == "drag")
+            {
+                drag = new Vector3(N(words[i + 1]), N(words[i + 2]), N(words[i + 3]));
+                i += 3;
+            }
             else if (words[i] == "push")
             {
                 Vector3 velocity = new Vector3(N(words[i + 1]), N(words[i + 2]), N(words[i + 3]));
@@ -63,6 +71,15 @@ public class PhysicsTrack : RiduRerereviz
         Array.Sort(bodies, (a, b) => string.CompareOrdinal(a.name, b.name));
     }
 
+    void FixedUpdate()
+    {
+        if (frames >= 50 || drag == Vector3.zero)
+            return;
+        foreach (Rigidbody body in bodies)
+            if (body.name.StartsWith("Drag"))
+                body.MovePosition(body.position + drag * Time.fixedDeltaTime);
+    }
+
     void LateUpdate()
     {
         ++frames;
@@ -73,6 +90,17 @@ public class PhysicsTrack : RiduRerereviz
                 Debug.Log("track " + frames + " " + body.name + " p " + F(p.x) + " " + F(p.y) + " " + F(p.z) + " v " + F(v.x) + " " + F(v.y) + " " + F(v.z));
             }
         if (frames >= last)
+        {
+            foreach (NerinEngine.Object found in FindObjectsOfType(typeof(InteractiveCloth)))
+            {
+                InteractiveCloth cloth = (InteractiveCloth)found;
+                int between = 0;
+                foreach (Vector3 v in cloth.vertices)
+                    if (v.z > 0.6F && v.z < 2.4F)
+                        ++between;
+                Debug.Log("cloth " + cloth.name + " teared " + cloth.isTeared + " between " + between);
+            }
             Application.Quit();
+        }
     }
 }

@@ -13,6 +13,7 @@
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Tests/Runtime/Dynamics/MeshWheelTestSupport.h"
@@ -446,5 +447,58 @@ TEST_F(ClothTest, AStoredThicknessBeyondTheLargestIsRefusedAndTheClothPlays)
         for (uint32_t i = 0; i < cloth.m_NumVertices; ++i)
             ASSERT_TRUE(std::isfinite(cloth.m_Vertices[i].x + cloth.m_Vertices[i].y + cloth.m_Vertices[i].z)) << i;
         DestroyObjectHighLevel(&cloth.GetGameObject());
+    }
+}
+
+// A banner held by a pole's collider along one edge and by a kinematic body's along the other tears when
+// the body is dragged 3 m away: isTeared is set, the torn-off vertices take the texture coordinates of the
+// vertices they came from, and every triangle stays short; with no tear factor it only stretches.
+TEST_F(ClothTest, ABannerTearsWhenItsPostIsDraggedAway)
+{
+    for (float tearFactor : {0.5F, 0.0F})
+    {
+        SCOPED_TRACE(tearFactor);
+        Nerin::GameObject& pole = Node("Pole", Vector3f(0.0F, 5.0F, -0.5F));
+        BoxCollider& poleBox = Add<BoxCollider>(pole);
+        poleBox.SetSize(Vector3f(1.2F, 0.1F, 0.1F));
+        Nerin::GameObject& post = Node("Post", Vector3f(0.0F, 5.0F, 0.5F));
+        BoxCollider& postBox = Add<BoxCollider>(post);
+        postBox.SetSize(Vector3f(1.2F, 0.1F, 0.1F));
+        Rigidbody& body = Add<Rigidbody>(post);
+        body.SetIsKinematic(true);
+        Mesh& sheet = Sheet(5, 1.0F);
+        Nerin::GameObject& banner = Node("Banner", Vector3f(0.0F, 5.0F, 0.0F));
+        InteractiveCloth& cloth = Add<InteractiveCloth>(banner);
+        cloth.SetTearFactor(tearFactor);
+        cloth.SetMesh(PPtr<Mesh>(&sheet));
+        cloth.AttachToCollider(&poleBox, false, false);
+        cloth.AttachToCollider(&postBox, false, false);
+        for (int step = 1; step <= 75; ++step)
+        {
+            body.MovePosition(Vector3f(0.0F, 5.0F, 0.5F + 3.0F * float(std::min(step, 50)) / 50.0F));
+            Kit().Simulate(GetDynamicsScene(), 0.02F);
+        }
+        cloth.ProcessMeshForRenderer();
+        if (tearFactor == 0.0F)
+        {
+            EXPECT_FALSE(cloth.GetIsTeared());
+            EXPECT_EQ(cloth.m_NumVertices, 25u);
+            continue;
+        }
+        EXPECT_TRUE(cloth.GetIsTeared());
+        ASSERT_GT(cloth.m_NumVertices, 25u);
+        ASSERT_LE(cloth.m_NumVertices, cloth.m_UV.size());
+        for (uint32_t i = 25; i < cloth.m_NumVertices; ++i)
+        {
+            const uint16_t parent = cloth.m_ParentIndices[i];
+            ASSERT_LT(parent, 25u);
+            EXPECT_EQ(cloth.m_UV[i], cloth.m_UV[parent]) << i;
+        }
+        for (uint32_t i = 0; i + 2 < cloth.m_NumIndices; i += 3)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_LT(Magnitude(cloth.m_Vertices[cloth.m_Indices[i + k]] - cloth.m_Vertices[cloth.m_Indices[i + (k + 1) % 3]]), 1.0F) << i / 3;
+        DestroyObjectHighLevel(&banner);
+        DestroyObjectHighLevel(&post);
+        DestroyObjectHighLevel(&pole);
     }
 }

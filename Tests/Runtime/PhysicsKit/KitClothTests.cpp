@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -140,4 +141,176 @@ TEST_F(KitClothTest, AReleasedShapeTakesItsAttachmentsAlong)
     EXPECT_EQ(kit->GetClothAttachmentCount(cloth), 0);
     kit->Simulate(scene, 0.02F);
     EXPECT_LT(positions[0].y, 0.0F) << "nothing holds it any more";
+}
+
+namespace
+{
+// A 1 m sheet of 5 x 5 particles in the XZ plane, held along z = 0 by a static bar and along z = 1 by a
+// kinematic bar that is then dragged 3 m away along z in a second; the receive buffers have room for twice
+// the particles.
+class KitClothTearTest : public KitClothTest
+{
+protected:
+    static constexpr int kSide = 5;
+    ClothHandle Sheet(uint32_t flags, float tearFactor)
+    {
+        std::vector<Vector3f> points;
+        for (int z = 0; z < kSide; ++z)
+            for (int x = 0; x < kSide; ++x)
+                points.emplace_back(float(x) / float(kSide - 1), 0.0F, float(z) / float(kSide - 1));
+        std::vector<uint16_t> faces;
+        for (int z = 0; z + 1 < kSide; ++z)
+            for (int x = 0; x + 1 < kSide; ++x)
+            {
+                const uint16_t a = uint16_t(z * kSide + x), b = uint16_t(a + 1), c = uint16_t(a + kSide), d = uint16_t(c + 1);
+                faces.insert(faces.end(), {a, c, b, b, c, d});
+            }
+        ClothMeshDesc mesh;
+        mesh.numVertices = uint32_t(points.size());
+        mesh.numTriangles = uint32_t(faces.size() / 3);
+        mesh.points = points.data();
+        mesh.triangles = faces.data();
+        mesh.triangleStrideBytes = 6;
+        mesh.flags = kClothMesh16BitIndices | kClothMeshTearable;
+        MemoryStream stream(nullptr, 0);
+        EXPECT_TRUE(CookClothMesh(mesh, stream));
+        ClothDesc desc;
+        desc.mesh = kit->CreateClothMesh(stream);
+        desc.meshData.positions = sheetPositions;
+        desc.meshData.normals = sheetNormals;
+        desc.meshData.maxVertices = 2 * kSide * kSide;
+        desc.meshData.numVerticesWritten = &written;
+        desc.meshData.indices = sheetIndices;
+        desc.meshData.maxIndices = uint32_t(faces.size());
+        desc.meshData.numIndicesWritten = &writtenIndices;
+        desc.meshData.parentIndices = parents;
+        desc.meshData.maxParentIndices = 2 * kSide * kSide;
+        desc.meshData.numParentIndicesWritten = &writtenParents;
+        desc.flags = kClothGravity | flags;
+        desc.tearFactor = tearFactor;
+        const ClothHandle cloth = kit->CreateCloth(scene, desc);
+        ShapeDesc bar;
+        bar.halfExtents = Vector3f(0.6F, 0.05F, 0.05F);
+        ActorDesc nearDesc;
+        nearDesc.position = Vector3f(0.5F, 0.0F, 0.0F);
+        kit->AttachClothToShape(cloth, kit->CreateShape(kit->CreateActor(scene, nearDesc), bar), 0);
+        BodyDesc kinematic;
+        kinematic.mass = 1.0F;
+        kinematic.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
+        kinematic.flags |= kBodyKinematic;
+        ActorDesc farDesc;
+        farDesc.body = &kinematic;
+        farDesc.position = Vector3f(0.5F, 0.0F, 1.0F);
+        farBar = kit->CreateActor(scene, farDesc);
+        kit->AttachClothToShape(cloth, kit->CreateShape(farBar, bar), 0);
+        return cloth;
+    }
+    void Drag()
+    {
+        for (int step = 1; step <= 50; ++step)
+        {
+            kit->MoveGlobalPosition(farBar, Vector3f(0.5F, 0.0F, 1.0F + 3.0F * float(step) / 50.0F));
+            kit->Simulate(scene, 0.02F);
+        }
+        for (int step = 0; step < 25; ++step)
+            kit->Simulate(scene, 0.02F);
+    }
+
+    ActorHandle farBar;
+    Vector3f sheetPositions[2 * kSide * kSide];
+    Vector3f sheetNormals[2 * kSide * kSide];
+    uint16_t sheetIndices[6 * (kSide - 1) * (kSide - 1)] = {};
+    uint16_t parents[2 * kSide * kSide] = {};
+    uint32_t writtenParents = 0;
+};
+} // namespace
+
+// Dragged apart, a tearable sheet splits its particles at links stretched past 1.5 times their length:
+// particles are added, each remembering the mesh vertex it was torn from, the triangles take them, and the
+// two halves part, one hanging at each bar. Without the tearable flag the sheet stretches and keeps its
+// particles.
+TEST_F(KitClothTearTest, ParticlesSplitAtLinksStretchedPastTheTearFactorAndTheMeshFollows)
+{
+    const ClothHandle cloth = Sheet(kClothTearable, 1.5F);
+    EXPECT_EQ(writtenParents, 25u);
+    Drag();
+    const int particles = kit->GetClothParticleCount(scene);
+    EXPECT_GT(particles, 25);
+    EXPECT_LE(particles, 50);
+    EXPECT_EQ(written, uint32_t(particles));
+    EXPECT_EQ(writtenIndices, 96u) << "as many triangles as before";
+    EXPECT_EQ(writtenParents, uint32_t(particles));
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(parents[i], i);
+    for (int i = 25; i < particles; ++i)
+    {
+        EXPECT_LT(parents[i], 25) << i;
+        EXPECT_TRUE(std::isfinite(sheetPositions[i].x + sheetPositions[i].y + sheetPositions[i].z)) << i;
+    }
+    bool usesTorn = false;
+    for (uint32_t i = 0; i < writtenIndices; ++i)
+        usesTorn = usesTorn || sheetIndices[i] >= 25;
+    EXPECT_TRUE(usesTorn) << "the triangles on the far side of a cut take the new particles";
+    // Parted: no triangle spans the gap between the bars.
+    for (uint32_t i = 0; i + 2 < writtenIndices; i += 3)
+        for (int k = 0; k < 3; ++k)
+        {
+            const Vector3f& a = sheetPositions[sheetIndices[i + k]];
+            const Vector3f& b = sheetPositions[sheetIndices[i + (k + 1) % 3]];
+            EXPECT_LT(Magnitude(a - b), 1.0F) << "triangle " << i / 3;
+        }
+    EXPECT_NEAR(sheetPositions[0].z, 0.0F, 0.01F);
+    EXPECT_NEAR(sheetPositions[20].z, 4.0F, 0.01F);
+    (void)cloth;
+
+    TearDown();
+    SetUp();
+    Sheet(0, 1.5F);
+    Drag();
+    EXPECT_EQ(kit->GetClothParticleCount(scene), 25);
+    EXPECT_EQ(written, 25u);
+}
+
+// A square dropped on a slab comes to rest and falls asleep by itself (its particles slower than the
+// kit's sleep velocity, 0.15 m/s, for 0.4 s); a box falling onto it wakes it. A square put to sleep stays
+// asleep under the same box.
+TEST_F(KitClothTest, AClothAtRestSleepsAndABodyThatReachesItWakesIt)
+{
+    ActorDesc slab;
+    slab.position = Vector3f(0.5F, -0.6F, 0.5F);
+    ShapeDesc slabShape;
+    slabShape.halfExtents = Vector3f(2.0F, 0.5F, 2.0F);
+    kit->CreateShape(kit->CreateActor(scene, slab), slabShape);
+    for (bool putToSleep : {false, true})
+    {
+        SCOPED_TRACE(putToSleep ? "put to sleep" : "at rest");
+        const ClothHandle cloth = kit->CreateCloth(scene, Desc(MeshFrom(SquareRecord())));
+        int steps = 0;
+        if (putToSleep)
+            kit->PutClothToSleep(cloth);
+        else
+            for (; steps < 150 && !kit->IsClothSleeping(cloth); ++steps)
+                kit->Simulate(scene, 0.02F);
+        ASSERT_TRUE(kit->IsClothSleeping(cloth));
+        EXPECT_GT(positions[0].y, -0.2F) << "it rests on the slab";
+        BodyDesc body;
+        body.mass = 1.0F;
+        body.massSpaceInertia = Vector3f(0.1F, 0.1F, 0.1F);
+        ActorDesc box;
+        box.body = &body;
+        box.position = Vector3f(0.5F, 1.0F, 0.5F);
+        ShapeDesc boxShape;
+        boxShape.halfExtents = Vector3f(0.2F, 0.2F, 0.2F);
+        const ActorHandle falling = kit->CreateActor(scene, box);
+        kit->CreateShape(falling, boxShape);
+        bool woke = false;
+        for (int step = 0; step < 50; ++step)
+        {
+            kit->Simulate(scene, 0.02F);
+            woke = woke || !kit->IsClothSleeping(cloth);
+        }
+        EXPECT_EQ(woke, !putToSleep);
+        kit->ReleaseActor(falling);
+        kit->ReleaseCloth(cloth);
+    }
 }
