@@ -11,6 +11,9 @@ namespace physkit::bullet
 {
 namespace
 {
+    // The thinnest swing cone (radians, about half a degree): a span of 0 holds its swing within it.
+    constexpr float kMinConeSpan = 0.01F;
+
     // A distance joint: rows along the line between the anchors that keep the distance above the minimum
     // and below the maximum; with a spring the rows give way to the spring's force beyond the bounds,
     // applied before each internal step (BulletPhysicsKit::StepJointSprings).
@@ -475,7 +478,10 @@ void BulletPhysicsKit::ConfigureConeTwist(btConeTwistConstraint& c, const D6Join
     float erp = 0.3F, cfm = 0.0F;
     if (spring > 0.0F)
         Softness(spring, damping, step, erp, cfm);
-    c.setLimit(swing2, swing1, 0.5F * (high - low), 1.0F, erp, 1.0F);
+    // Bullet locks a span below its fix threshold by a path of its own that lets the swing creep; a zero
+    // span (a swing the joint holds still) is solved as the thinnest cone the elliptical path takes.
+    c.setFixThresh(0.5F * kMinConeSpan);
+    c.setLimit(std::max(swing2, kMinConeSpan), std::max(swing1, kMinConeSpan), 0.5F * (high - low), 1.0F, erp, 1.0F);
     if (cfm > 0.0F)
         c.setParam(BT_CONSTRAINT_STOP_CFM, cfm, 3);
 }

@@ -321,6 +321,48 @@ TEST_F(KitJointTest, ALimitedBallJointHoldsAnEllipticalConeAndAnUnevenTwistRange
     }
 }
 
+// A swing limit of 0 (a character joint's default second swing) holds that swing still while the other
+// swings within its span: a box pushed about the held swing's axis stays within a degree of it, and pushed
+// about the other one reaches that span.
+TEST_F(KitJointTest, AZeroSwingSpanHoldsItsSwingStill)
+{
+    struct Case
+    {
+        Vector3f torque;
+        float swing1Degrees;  // where the free swing comes to rest
+    } const cases[] = {
+        {Vector3f(0.0F, 0.0F, -2.0F), 0.0F},
+        {Vector3f(0.0F, 2.0F, 0.0F), 40.0F},
+    };
+    for (const Case& c : cases)
+    {
+        const SceneHandle weightless = Weightless(*kit);
+        const ActorHandle box = Box(weightless, Vector3f(0.0F, 0.0F, 0.0F));
+        D6JointDesc desc;
+        desc.actor[0] = box;
+        WorldAxes(desc);
+        desc.xMotion = desc.yMotion = desc.zMotion = kD6Locked;
+        desc.swing1Motion = desc.swing2Motion = desc.twistMotion = kD6Limited;
+        desc.swing1Limit.value = 40.0F * kDegree;
+        desc.swing2Limit.value = 0.0F;
+        desc.twistLimit.low.value = -20.0F * kDegree;
+        desc.twistLimit.high.value = 70.0F * kDegree;
+        ASSERT_TRUE(kit->CreateJoint(weightless, desc));
+        float widestSwing2 = 0.0F;
+        Vector3f x;
+        for (int i = 0; i < 150; ++i)
+        {
+            kit->AddTorque(box, c.torque, kForce, true);
+            kit->Simulate(weightless, 0.02F);
+            x = kit->GetGlobalRotation(box) * Vector3f(1.0F, 0.0F, 0.0F);
+            widestSwing2 = std::max(widestSwing2, std::fabs(std::asin(std::clamp(x.y, -1.0F, 1.0F))));
+        }
+        EXPECT_LT(widestSwing2, 1.0F * kDegree) << c.torque.y << " " << c.torque.z;
+        EXPECT_NEAR(std::asin(std::clamp(-x.z, -1.0F, 1.0F)), c.swing1Degrees * kDegree, 1.0F * kDegree) << c.torque.y << " " << c.torque.z;
+        kit->ReleaseScene(weightless);
+    }
+}
+
 // A box put far from its joint's limits comes back at once with projection, position (mode 2) or position
 // and turn (mode 1), and only beyond the projection distance and angle; without it the joint pulls it back
 // over several steps.
