@@ -27,7 +27,7 @@ const char* kQueuedCloneSuffix = " - Queued Clone";
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false), m_Visible(false),
       m_CullingType(kCulling_AlwaysAnimate), m_ChannelMask(0), m_ActiveStates(), m_ActiveStateCount(0), m_DirtyMask(0),
-      m_ManagerNode(this), m_UpdateDepth(0)
+      m_ManagerNode(this), m_UpdateDepth(0), m_DestructionsValidated(~uint64_t(0))
 {
 }
 

@@ -192,6 +192,8 @@ private:
     AABB m_UserAABB;
     // While above 0 the update walks m_States; deletions wait for it.
     int m_UpdateDepth;
+    // The object destruction count when the bound owners were last looked up (ValidateBoundCurves).
+    uint64_t m_DestructionsValidated;
     std::vector<AnimationState*> m_PendingDeletion;
 };
 

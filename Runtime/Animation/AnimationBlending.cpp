@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CurveIDMap.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDestructionCount.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Math/Quaternion.h"
@@ -260,6 +261,12 @@ void Animation::CleanupBoundCurves()
 
 void Animation::ValidateBoundCurves()
 {
+    // Only a destruction can leave a bound owner behind: while none happened since the last look, every
+    // owner is still the object bound.
+    const uint64_t destructions = GetObjectDestructionCount();
+    if (destructions == m_DestructionsValidated)
+        return;
+    m_DestructionsValidated = destructions;
     for (const BoundCurve& bound : m_BoundCurves)
     {
         if (Object::IDToPointerNoThreadCheck(bound.ownerInstanceID) != bound.owner)

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/ObjectDestructionCount.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Interfaces/IScriptingObjectBinding.h"
@@ -331,6 +333,13 @@ bool IsObjectAvailable(int instanceID)
 // ---------------------------------------------------------------------------------------------------
 // Destruction.
 
+namespace
+{
+std::atomic<uint64_t> s_ObjectDestructionCount{0};
+}
+
+uint64_t GetObjectDestructionCount() { return s_ObjectDestructionCount.load(std::memory_order_relaxed); }
+
 void delete_object_internal_step1(Object* object)
 {
     if (object->m_EventIndex)
@@ -341,6 +350,7 @@ void delete_object_internal_step1(Object* object)
     int instanceID = object->m_InstanceID;
     if (ms_IDToPointer)
         ms_IDToPointer->erase(instanceID);
+    s_ObjectDestructionCount.fetch_add(1, std::memory_order_relaxed);
     if (s_DestroyedCallback)
         s_DestroyedCallback(instanceID);
     object->m_InstanceID = 0;

@@ -128,7 +128,9 @@ const SceneAreaRegistration kCameraArea({"camera",
         {kSceneGameObjectBlock, "camera", "[<setting> <value>]...",
          "a camera with its defaults, changed by the settings given: fov, near, far, depth, orthographic (the "
          "orthographic size), clear (the clear flags, 1 to 4), path (the rendering path, -1 to 2), background <r> <g> "
-         "<b> <a> (the clear colour), viewport <x> <y> <width> <height> (the normalized viewport rectangle)",
+         "<b> <a> (the clear colour), viewport <x> <y> <width> <height> (the normalized viewport rectangle). Scripts' "
+         "Camera.main is the first enabled camera whose game object is tagged MainCamera (a \"tag MainCamera\" line), "
+         "whatever its name",
          ParseCamera, "Camera"},
         {kSceneGameObjectBlock, "lodgroup", "<size> <height>...",
          "a LOD group of that local size, with one level per screen-relative height (finest first, at most 8)", ParseLODGroup, "LODGroup"},
