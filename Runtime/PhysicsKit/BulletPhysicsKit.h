@@ -176,7 +176,7 @@ struct Actor
     // then the body's.
     bool massAtOrigin = true;
     float maxAngularVelocity = 7.0F;
-    int solverIterationCount = 4;
+    int solverIterationCount = 6;
     bool hasTarget = false;
     btTransform target = btTransform::getIdentity();
     // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.

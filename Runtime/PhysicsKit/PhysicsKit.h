@@ -148,7 +148,7 @@ struct BodyDesc
     float maxAngularVelocity = -1.0F;
     float sleepLinearVelocity = -1.0F;
     float sleepAngularVelocity = -1.0F;
-    int solverIterationCount = 4;
+    int solverIterationCount = 6; // the physics manager's default, Bullet's 10 iterations
     uint32_t flags = kBodyVisualization | kBodyEnergySleepTest;
     float contactReportThreshold = 3.4028235e38F;
     bool sleeping = false;

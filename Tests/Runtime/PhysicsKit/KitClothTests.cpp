@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -176,6 +177,9 @@ protected:
         EXPECT_TRUE(CookClothMesh(mesh, stream));
         ClothDesc desc;
         desc.mesh = kit->CreateClothMesh(stream);
+        meshTriangles.clear();
+        for (size_t i = 0; i + 2 < faces.size(); i += 3)
+            meshTriangles.push_back(SortedTriangle(faces[i], faces[i + 1], faces[i + 2]));
         desc.meshData.positions = sheetPositions;
         desc.meshData.normals = sheetNormals;
         desc.meshData.maxVertices = 2 * kSide * kSide;
@@ -216,7 +220,15 @@ protected:
             kit->Simulate(scene, 0.02F);
     }
 
+    static std::vector<uint16_t> SortedTriangle(uint16_t a, uint16_t b, uint16_t c)
+    {
+        std::vector<uint16_t> t = {a, b, c};
+        std::sort(t.begin(), t.end());
+        return t;
+    }
+
     ActorHandle farBar;
+    std::vector<std::vector<uint16_t>> meshTriangles;
     Vector3f sheetPositions[2 * kSide * kSide];
     Vector3f sheetNormals[2 * kSide * kSide];
     uint16_t sheetIndices[6 * (kSide - 1) * (kSide - 1)] = {};
@@ -226,7 +238,8 @@ protected:
 } // namespace
 
 // Dragged apart, a tearable sheet splits its particles at links stretched past 1.5 times their length:
-// particles are added, each remembering the mesh vertex it was torn from, the triangles take them, and the
+// particles are added, each remembering the mesh vertex it was torn from (through which every triangle is
+// still one of the mesh's), the triangles take them, and the
 // two halves part, one hanging at each bar. Without the tearable flag the sheet stretches and keeps its
 // particles.
 TEST_F(KitClothTearTest, ParticlesSplitAtLinksStretchedPastTheTearFactorAndTheMeshFollows)
@@ -246,6 +259,12 @@ TEST_F(KitClothTearTest, ParticlesSplitAtLinksStretchedPastTheTearFactorAndTheMe
     {
         EXPECT_LT(parents[i], 25) << i;
         EXPECT_TRUE(std::isfinite(sheetPositions[i].x + sheetPositions[i].y + sheetPositions[i].z)) << i;
+    }
+    // Through the parents, every triangle is one of the mesh's.
+    for (uint32_t i = 0; i + 2 < writtenIndices; i += 3)
+    {
+        const std::vector<uint16_t> triangle = SortedTriangle(parents[sheetIndices[i]], parents[sheetIndices[i + 1]], parents[sheetIndices[i + 2]]);
+        EXPECT_NE(std::find(meshTriangles.begin(), meshTriangles.end(), triangle), meshTriangles.end()) << "triangle " << i / 3;
     }
     bool usesTorn = false;
     for (uint32_t i = 0; i < writtenIndices; ++i)
