@@ -7,6 +7,8 @@
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/NerinWebStream.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/AssetBundles/AssetBundlePreloading.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -411,6 +414,11 @@ AssetBundle* InitializeAssetBundle(const std::string& name, const std::string& f
                                    bool skipCompatibilityTest)
 {
     std::unique_ptr<std::vector<AssetBundle::UncompressedFileInfo>> ownedFiles(files);
+    // A bundle may hold what only the graphics device takes (textures, meshes, shaders), and its objects
+    // may load on the loading thread: a batch-mode game still without its device makes it now, on the main
+    // thread, which the device's context belongs to.
+    if (IsGfxDevicePending() && CurrentThreadIsMainThread())
+        GetGfxDevice();
     AssetBundle* bundle = nullptr;
     if (PersistentManager* pm = GetPersistentManagerPtr())
         bundle = FindBundleObject(*pm, firstFilePath);

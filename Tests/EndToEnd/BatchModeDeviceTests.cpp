@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -55,4 +56,33 @@ TEST(BatchModeDevice, ALevelWithACameraHasTheDriverFromTheStart)
     const std::string log = PlayLateDeviceLevel(sandbox, "  camera fov 60 near 0.3 far 100 clear 2 background 0 0 0 1\n");
     EXPECT_NE(std::string::npos, log.find("LateDevice first frame: driver loaded")) << log;
     EXPECT_NE(std::string::npos, log.find("LateDevice rendered: ")) << log;
+}
+
+// The level's files hold nothing graphical, its script mounts a bundle that does and loads it on the loading
+// thread: the device is made on the main thread when the bundle is mounted, so the bundle's shader is taken
+// and the crate is drawn.
+TEST(BatchModeDevice, ABundleLoadedInTheBackgroundIntoALevelWithoutGraphicsIsDrawn)
+{
+    PlayerSandbox sandbox;
+    std::error_code error;
+    std::filesystem::copy_file(std::string(NERIN_DEFAULT_SHADERS_DIR) + "/Diffuse.shader", sandbox.Root() + "/Diffuse.shader", error);
+    const std::string crate = sandbox.Root() + "/crate.scene";
+    WriteTextFile(crate, "texture Orange\n  size 4 4\n  color 255 160 40 255\nmaterial CrateMat\n  shader Diffuse.shader\n"
+                         "  texture _MainTex Orange\ngameobject Crate\n  meshfilter cube\n  meshrenderer CrateMat\n");
+    const std::string scene = sandbox.Root() + "/level.scene";
+    WriteTextFile(scene, "gameobject Loader\n  script EndToEndScripts.dll LateBundle\n");
+    std::string output;
+    ASSERT_TRUE(AddAssemblies(sandbox));
+    ASSERT_TRUE(sandbox.WriteDataFolder("Data", {kManagers, "--scene", "mainData=" + scene, "sharedassets0.assets=", "--bundle", "crate.bundle=" + crate},
+                                        &output))
+        << output;
+    const std::string logFile = sandbox.Root() + "/run.log";
+    ChildResult run = sandbox.RunPlayer({"-batchmode", "-logfile", logFile});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    const std::string log = ReadTextFile(logFile);
+    EXPECT_EQ(std::string::npos, log.find("is refused")) << log;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, std::regex("LateBundle rendered: (\\d+) (\\d+) (\\d+)"))) << log;
+    EXPECT_GT(std::stoi(match[1].str()), std::stoi(match[3].str())) << "the orange crate is drawn: " << match[0].str();
 }
