@@ -411,11 +411,13 @@ TEST_F(SubstanceSystemTest, ADestroyedMaterialLeavesEveryQueue)
     other->SetSubstanceFloat("x", 1);
     ProceduralMaterial* unlinked = Make(false);
     system->QueueLoading(unlinked);
-    // The generator may already have taken up the new record: it is pending or being processed.
+    // The generator may already have taken up the new record: it is pending or being processed, so the
+    // input queue holds the other material's record and perhaps this one's.
     EXPECT_TRUE(material->IsProcessing());
     ThreadedSubstanceSystem::QueueSizes sizes = system->GetQueueSizes();
     EXPECT_EQ(1u, sizes.loading);
-    EXPECT_EQ(1u, sizes.input);
+    EXPECT_LE(1u, sizes.input);
+    EXPECT_GE(2u, sizes.input);
     EXPECT_LE(2u, sizes.integration);
     DestroySingleObject(material);
     DestroySingleObject(other);
