@@ -438,7 +438,10 @@ TEST_F(NetworkServicesTest, PunchThroughAndItsFailures)
     client->SetFacilitatorAddress(facilitatorAddress);
     client->SetDebugLevel(1);
     ASSERT_EQ(0, client->Connect(serverGUID, 0, ""));
-    ASSERT_TRUE(Pump({ { m_Server, "server" }, { client, "client" } }, [&] { return client->IsClient(); })) << facilitator.Output();
+    // The client may be connected before the server has handled the punch-through's end on its side.
+    ASSERT_TRUE(Pump({ { m_Server, "server" }, { client, "client" } },
+                     [&] { return client->IsClient() && log.Count("Successfully accepted NAT punchthrough connection from ") > 0; }))
+        << facilitator.Output();
     EXPECT_EQ(1, log.Count("Successfully performed NAT punchthrough to "));
     EXPECT_EQ(1, log.Count("Successfully accepted NAT punchthrough connection from "));
     EXPECT_TRUE(Has("server:OnPlayerConnected:1"));
