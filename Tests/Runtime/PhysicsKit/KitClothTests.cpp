@@ -153,7 +153,7 @@ class KitClothTearTest : public KitClothTest
 {
 protected:
     static constexpr int kSide = 5;
-    ClothHandle Sheet(uint32_t flags, float tearFactor)
+    ClothHandle Sheet(uint32_t flags, float tearFactor, uint32_t farAttachment = 0, float attachmentTearFactor = 1.5F)
     {
         std::vector<Vector3f> points;
         for (int z = 0; z < kSide; ++z)
@@ -192,6 +192,7 @@ protected:
         desc.meshData.numParentIndicesWritten = &writtenParents;
         desc.flags = kClothGravity | flags;
         desc.tearFactor = tearFactor;
+        desc.attachmentTearFactor = attachmentTearFactor;
         const ClothHandle cloth = kit->CreateCloth(scene, desc);
         ShapeDesc bar;
         bar.halfExtents = Vector3f(0.6F, 0.05F, 0.05F);
@@ -206,14 +207,14 @@ protected:
         farDesc.body = &kinematic;
         farDesc.position = Vector3f(0.5F, 0.0F, 1.0F);
         farBar = kit->CreateActor(scene, farDesc);
-        kit->AttachClothToShape(cloth, kit->CreateShape(farBar, bar), 0);
+        kit->AttachClothToShape(cloth, kit->CreateShape(farBar, bar), farAttachment);
         return cloth;
     }
-    void Drag()
+    void Drag(float metres = 3.0F)
     {
         for (int step = 1; step <= 50; ++step)
         {
-            kit->MoveGlobalPosition(farBar, Vector3f(0.5F, 0.0F, 1.0F + 3.0F * float(step) / 50.0F));
+            kit->MoveGlobalPosition(farBar, Vector3f(0.5F, 0.0F, 1.0F + metres * float(step) / 50.0F));
             kit->Simulate(scene, 0.02F);
         }
         for (int step = 0; step < 25; ++step)
@@ -288,6 +289,72 @@ TEST_F(KitClothTearTest, ParticlesSplitAtLinksStretchedPastTheTearFactorAndTheMe
     Drag();
     EXPECT_EQ(kit->GetClothParticleCount(scene), 25);
     EXPECT_EQ(written, 25u);
+}
+
+// The same sheet, not tearable itself, its far bar's attachment tearable or not. A tearable attachment
+// holds its particles elastically, as a two-way one does, and lets go of those drawn off the bar by more
+// than (factor - 1) times their links' length (a quarter metre): dragged away at the factor of 1.5 it lets
+// go of the far row, which swings down from the near bar; held still, its sag stays within that; at a
+// factor of 1 the least pull tears it. A non-tearable one pins the row to the bar and carries it along; a
+// factor that never tears (NaN, huge) and a two-way one carry it elastically. The bar released and the
+// sheet released afterwards leave nothing behind.
+TEST_F(KitClothTearTest, ATearableAttachmentLetsGoOfTheParticlesPulledOffIt)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        const char* name;
+        uint32_t farAttachment;
+        float attachmentTearFactor;
+        float dragMetres;
+        bool tears;
+        float leastFarRowZ; // while held
+    } cases[] = {
+        {"tearable", kClothAttachmentTearable, 1.5F, 3.0F, true, 0.0F},
+        {"tearable two-way", kClothAttachmentTearable | kClothAttachmentTwoWay, 1.5F, 3.0F, true, 0.0F},
+        {"tearable, held still", kClothAttachmentTearable, 1.5F, 0.0F, false, 1.0F - 0.125F},
+        {"factor 1, held still", kClothAttachmentTearable, 1.0F, 0.0F, true, 0.0F},
+        {"not tearable", 0, 1.5F, 3.0F, false, 3.99F},
+        {"two-way, not tearable", kClothAttachmentTwoWay, 1.5F, 3.0F, false, 1.3F},
+        {"factor NaN", kClothAttachmentTearable, nan, 3.0F, false, 1.3F},
+        {"factor huge", kClothAttachmentTearable, 3e38F, 3.0F, false, 1.3F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const ClothHandle cloth = Sheet(0, 1.5F, c.farAttachment, c.attachmentTearFactor);
+        ASSERT_EQ(kit->GetClothAttachmentCount(cloth), 2 * kSide);
+        Drag(c.dragMetres);
+        EXPECT_EQ(kit->GetClothParticleCount(scene), kSide * kSide) << "the cloth itself does not tear";
+        EXPECT_EQ(kit->GetClothAttachmentCount(cloth), c.tears ? kSide : 2 * kSide);
+        for (int x = 0; x < kSide; ++x)
+        {
+            SCOPED_TRACE(x);
+            EXPECT_LT(Magnitude(sheetPositions[x] - Vector3f(float(x) / float(kSide - 1), 0.0F, 0.0F)), 0.01F) << "the near bar holds";
+            const Vector3f& farRow = sheetPositions[(kSide - 1) * kSide + x];
+            if (c.tears)
+            {
+                EXPECT_LT(farRow.z, 1.0F) << "it hangs from the near bar";
+                EXPECT_LT(farRow.y, -0.5F);
+            }
+            else
+            {
+                EXPECT_GT(farRow.z, c.leastFarRowZ);
+                EXPECT_LE(farRow.z, 1.0F + c.dragMetres + 0.01F);
+                EXPECT_GT(farRow.y, -0.2F);
+            }
+        }
+        kit->ReleaseActor(farBar);
+        for (int step = 0; step < 10; ++step)
+            kit->Simulate(scene, 0.02F);
+        EXPECT_EQ(kit->GetClothAttachmentCount(cloth), kSide);
+        for (int i = 0; i < kSide * kSide; ++i)
+            EXPECT_TRUE(std::isfinite(sheetPositions[i].x + sheetPositions[i].y + sheetPositions[i].z)) << i;
+        kit->ReleaseCloth(cloth);
+        kit->Simulate(scene, 0.02F);
+    }
 }
 
 // A square dropped on a slab comes to rest and falls asleep by itself (its particles slower than the
