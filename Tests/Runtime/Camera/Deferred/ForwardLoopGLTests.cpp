@@ -369,8 +369,9 @@ TEST_F(ForwardLoopGLTest, ShadowCastersAreBatchedWhileTheSunsShadowsAreCollected
 
 // Two suns tilted to either side of an occluder floating over the ground: the brighter is the main light,
 // the other an add light. Each light's shadow darkens the ground by that light's part only where it casts
-// shadows, hard or soft (blurred on screen), and every shadow texture is back in the pool after the frame;
-// with the hand-kept Diffuse and with a shader of the written family.
+// shadows, hard or soft (blurred on screen), with a white cookie on the second light or none, and every
+// shadow texture is back in the pool after the frame; with the hand-kept Diffuse and with a shader of the
+// written family.
 TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMainLights)
 {
     Quality().shadowDistance = 50.0F;
@@ -411,7 +412,8 @@ TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMain
     const struct
     {
         int quality, mainShadows, secondShadows;
-    } cases[] = {{1, 1, 1}, {1, 1, 0}, {1, 0, 1}, {2, 2, 2}};
+        bool cookie;
+    } cases[] = {{1, 1, 1, false}, {1, 1, 0, false}, {1, 0, 1, false}, {2, 2, 2, false}, {1, 1, 1, true}, {1, 1, 0, true}};
     for (int m = 0; m < 2; ++m)
     {
         SCOPED_TRACE(files[m]);
@@ -420,6 +422,7 @@ TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMain
         Quality().shadows = 1;
         main.SetShadows(0);
         second.SetShadows(0);
+        second.SetCookie(nullptr);
         const std::vector<uint8_t> open = render();
         const int openMain = red(open, 0.87F), openSecond = red(open, -0.87F);
         ASSERT_GT(openMain, 120) << "both suns light the ground";
@@ -427,10 +430,12 @@ TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMain
         ASSERT_EQ(openMain, openSecond);
         for (const auto& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << "quality shadows " << c.quality << ", main " << c.mainShadows << ", second " << c.secondShadows);
+            SCOPED_TRACE(testing::Message() << "quality shadows " << c.quality << ", main " << c.mainShadows << ", second " << c.secondShadows
+                                            << (c.cookie ? " with a cookie" : ""));
             Quality().shadows = c.quality;
             main.SetShadows(c.mainShadows);
             second.SetShadows(c.secondShadows);
+            second.SetCookie(c.cookie ? builtintex::GetWhiteTexture() : nullptr);
             const std::vector<uint8_t> shadowed = render();
             EXPECT_NEAR(openMain - (c.mainShadows != 0 ? mainPart : 0), red(shadowed, 0.87F), 4) << "the main light's shadow";
             EXPECT_NEAR(openSecond - (c.secondShadows != 0 ? secondPart : 0), red(shadowed, -0.87F), 4) << "the second light's shadow";
