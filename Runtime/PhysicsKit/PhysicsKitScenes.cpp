@@ -19,7 +19,7 @@ SceneHandle BulletPhysicsKit::CreateScene(const SceneDesc& desc)
         scene->configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
     else
         scene->configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    scene->dispatcher = std::make_unique<btCollisionDispatcher>(scene->configuration.get());
+    scene->dispatcher = std::make_unique<SceneDispatcher>(scene->configuration.get(), *scene);
     scene->broadphase = std::make_unique<btDbvtBroadphase>();
     scene->solver = std::make_unique<IslandSolver>();
     if (desc.softBodies)
@@ -67,7 +67,7 @@ void BulletPhysicsKit::NearCallback(btBroadphasePair& pair, btCollisionDispatche
 {
     const btCollisionShape* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getCollisionShape();
     const btCollisionShape* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getCollisionShape();
-    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !s_Kit->ShapesCollide(a, b))
+    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !ShapesCollideInScene(static_cast<SceneDispatcher&>(dispatcher).scene, a, b))
     {
         if (pair.m_algorithm != nullptr)
         {
