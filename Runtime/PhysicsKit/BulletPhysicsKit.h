@@ -276,6 +276,8 @@ struct Scene
     std::vector<uint32_t> cloths;
     // The kit's friction changes its bodies' anisotropic friction was last set for.
     uint64_t frictionChangesSeen = 0;
+    // m_ShapeFilterChanges as the scene's last collision pass began (0, which it never is, before the first).
+    uint64_t shapeFilterChangesSeen = 0;
 };
 
 // A joint: its description (the one of its kind) and the Bullet constraint built from it. Bullet's
@@ -762,7 +764,7 @@ private:
     Actor* Dynamic(ActorHandle handle) const;
     void PlaceTriggers(Actor& actor);
     void SetMassLocal(Actor& actor, const btTransform& massLocal);
-    static bool ApplyBodyShape(Actor& actor);
+    bool ApplyBodyShape(Actor& actor);
     static void ApplyMass(Actor& actor);
     void ApplyBodyGravity(Actor& actor, const Scene& scene);
     void ApplyBodyFlags(Actor& actor, const Scene& scene);
@@ -797,6 +799,9 @@ private:
     // Changes of materials, shapes and mass frames so far: a scene sets its bodies' anisotropic friction
     // again when it moved.
     uint64_t m_FrictionChanges = 0;
+    // Counts changes to what the step's pair filter reads: shape groups, flags and Bullet shapes, the group
+    // table, ignored shape pairs, a body's switch between its compound and its lone shape.
+    uint64_t m_ShapeFilterChanges = 1;
     // Terrain shapes whose field's samples changed since the last step: their edge angles are made again.
     std::vector<uint32_t> m_StaleTerrainEdges;
     // Stands for a mesh or terrain shape's own collision object while Bullet's edge adjustment reads it.
