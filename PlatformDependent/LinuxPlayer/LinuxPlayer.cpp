@@ -44,6 +44,7 @@ namespace
 {
     [[noreturn]] void FailStartup(const char* message)
     {
+        FinishGraphicsDriverWarmUp();
         FinishEGLDisplayStart();
         printf_console("%s", message);
         std::fflush(nullptr);
@@ -145,6 +146,10 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
         DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
+    // A window's first context loads the graphics driver: that starts now, on a thread of its own, while
+    // the window system starts.
+    if (!batchMode && !s_ThreadsAreScarce)
+        StartGraphicsDriverWarmUp();
     // The loading thread starts before the graphics phase, whose job workers take as many threads as
     // they can get: where their number is limited, the first level still has its loading thread.
     GetPreloadManager().StartLoadingThread();
