@@ -327,6 +327,7 @@ struct BatchStep
     } kind;
     Rectf rect;
     RGB color;
+    int length = 3;  // of the text: "abcabc..."
 };
 
 struct BatchCase
@@ -366,11 +367,16 @@ protected:
             {
                 case BatchStep::kText:
                 case BatchStep::kClippedText:
+                {
+                    std::string text;
+                    for (int c = 0; c < step.length; ++c)
+                        text += char('a' + c % 3);
                     style.m_Normal.m_TextColor = color;
                     style.m_Clipping = step.kind == BatchStep::kClippedText ? 1 : 0;
-                    style.Draw(State(), r, Text("abc"), false, false, false, false);
+                    style.Draw(State(), r, Text(text.c_str()), false, false, false, false);
                     style.m_Clipping = 0;
                     break;
+                }
                 case BatchStep::kBackground:
                 {
                     GUIStyle box;
@@ -444,6 +450,10 @@ const BatchCase kBatchCases[] = {
     {"a label clipped to its own rectangle, then a label",
      {{BatchStep::kClippedText, Rectf(10, 10, 25, 30), {255, 255, 0}},
       {BatchStep::kText, Rectf(10, 40, 60, 20), {0, 255, 255}}},
+     2},
+    {"two labels of more glyph vertices than 16-bit indices reach",
+     {{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}, 9000},
+      {BatchStep::kText, Rectf(15, 20, 60, 20), {0, 255, 255}, 9000}},
      2},
     {"labels on both sides of a moved GUI matrix",
      {{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}},
