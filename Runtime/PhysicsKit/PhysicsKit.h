@@ -801,6 +801,9 @@ public:
 
     virtual Vector3f GetGlobalPosition(ActorHandle actor) const = 0;
     virtual Quaternionf GetGlobalRotation(ActorHandle actor) const = 0;
+    // For writing poses back after a step, in one call: false, and nothing written, while the actor
+    // sleeps (IsSleeping); else its GetGlobalPosition, GetGlobalRotation and GetBodyFlags.
+    virtual bool GetPoseIfAwake(ActorHandle actor, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const = 0;
     virtual void SetGlobalPosition(ActorHandle actor, const Vector3f& position) = 0;
     virtual void SetGlobalRotation(ActorHandle actor, const Quaternionf& rotation) = 0;
     // The kinematic target the next step moves a kinematic actor to.
