@@ -60,17 +60,16 @@ BulletPhysicsKit::~BulletPhysicsKit()
     gContactEndedCallback = nullptr;
 }
 
-// Shape-level filtering, for the compound callbacks.
+// Shape-level filtering, for the compound callbacks and every touching pair of the step.
 bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const
 {
-    const Shape* sa = m_Shapes.Get(uint32_t(a->getUserIndex()));
-    const Shape* sb = m_Shapes.Get(uint32_t(b->getUserIndex()));
+    const Shape* sa = ShapeRecordOf(a);
+    const Shape* sb = ShapeRecordOf(b);
     if (sa == nullptr || sb == nullptr)
         return true;
     if ((sa->desc.flags | sb->desc.flags) & kShapeDisableCollision)
         return false;
-    const Actor* actor = m_Actors.Get(sa->actor);
-    const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+    const Scene* scene = sa->scene;
     if (scene == nullptr)
         return true;
     if (!GroupsCollide(*scene, sa->desc.group, sb->desc.group))

@@ -141,6 +141,8 @@ struct Shape
 {
     uint32_t handle = 0;
     uint32_t actor = 0;
+    // The actor's scene, which outlives the shape.
+    const Scene* scene = nullptr;
     ShapeDesc desc;
     // Height fields: the field kept alive and Bullet's terrain shape, held inside `shape` at the
     // offset that puts the first sample at the shape's origin.
@@ -196,6 +198,16 @@ struct Material
 
 typedef std::pair<uint32_t, uint32_t> Pair;
 inline Pair Ordered(uint32_t a, uint32_t b) { return a < b ? Pair(a, b) : Pair(b, a); }
+
+// A Bullet shape made for a shape record names it by handle (its user index) and by address (its user
+// pointer), which the step's per-pair filters and material combining read without a table look-up; the
+// record owns the Bullet shape, so the address never outlives it. Bullet's own shapes name none.
+inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
+{
+    shape.setUserIndex(int(record.handle));
+    shape.setUserPointer(&record);
+}
+inline const Shape* ShapeRecordOf(const btCollisionShape* shape) { return static_cast<const Shape*>(shape->getUserPointer()); }
 
 struct Scene
 {
@@ -546,6 +558,7 @@ public:
     void SetActorPose(Actor& actor, const btTransform& pose);
     Vector3f GetGlobalPosition(ActorHandle handle) const override;
     Quaternionf GetGlobalRotation(ActorHandle handle) const override;
+    bool GetPoseIfAwake(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const override;
     void SetGlobalPosition(ActorHandle handle, const Vector3f& position) override;
     void SetGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override;
     void MoveGlobalPosition(ActorHandle handle, const Vector3f& position) override;

@@ -680,6 +680,64 @@ TEST_F(KitTest, RestingBodiesSleepAndWakeOnDemand)
     EXPECT_TRUE(saved.sleeping);
 }
 
+// The write-back's one call answers what the single queries answer, for every kind of actor; a sleeping
+// one writes nothing.
+TEST_F(KitTest, PoseIfAwakeAgreesWithTheSingleQueries)
+{
+    const Quaternionf turned = NormalizeSafe(Quaternionf(0.1F, 0.7F, -0.2F, 0.6F));
+    const ActorHandle floor = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
+    const ActorHandle resting = Box(Vector3f(0.0F, 0.51F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    const ActorHandle falling = Box(Vector3f(3.0F, 4.0F, 1.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, turned);
+    const ActorHandle kinematic = Box(Vector3f(-3.0F, 2.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, turned);
+    kit->SetBodyFlags(kinematic, kit->GetBodyFlags(kinematic) | kBodyKinematic);
+    // Off its centre of mass: the actor's pose is not the body's.
+    BodyDesc body;
+    body.mass = 1.0F;
+    ActorDesc desc;
+    desc.body = &body;
+    desc.position = Vector3f(-2.0F, 6.0F, 2.0F);
+    desc.rotation = turned;
+    const ActorHandle offCentre = kit->CreateActor(scene, desc);
+    ShapeDesc shape;
+    shape.localPosition = Vector3f(1.0F, 0.0F, 0.0F);
+    kit->CreateShape(offCentre, shape);
+    kit->UpdateMassFromShapes(offCentre, 0.0F, 1.0F);
+    const struct
+    {
+        const char* name;
+        ActorHandle actor;
+    } cases[] = {{"static", floor},        {"sleeping", resting},         {"falling", falling},
+                 {"kinematic", kinematic}, {"off its centre", offCentre}, {"null", ActorHandle{}}};
+    auto check = [&](const char* when) {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(when);
+            const Vector3f unset(7.0F, 7.0F, 7.0F);
+            Vector3f position = unset;
+            Quaternionf rotation(0.5F, 0.5F, 0.5F, 0.5F);
+            uint32_t flags = 0xDEADU;
+            const bool awake = kit->GetPoseIfAwake(c.actor, position, rotation, flags);
+            EXPECT_EQ(awake, !kit->IsSleeping(c.actor)) << c.name;
+            if (!awake)
+            {
+                EXPECT_EQ(position, unset) << c.name;
+                EXPECT_EQ(flags, 0xDEADU) << c.name;
+                continue;
+            }
+            EXPECT_EQ(position, kit->GetGlobalPosition(c.actor)) << c.name;
+            EXPECT_TRUE(rotation == kit->GetGlobalRotation(c.actor)) << c.name;
+            EXPECT_EQ(flags, kit->GetBodyFlags(c.actor)) << c.name;
+        }
+    };
+    // Before the first step every body is awake, the kinematic one too.
+    check("before the steps");
+    for (int step = 0; step < 200 && !kit->IsSleeping(resting); ++step)
+        kit->Simulate(scene, 0.02F);
+    ASSERT_TRUE(kit->IsSleeping(resting));
+    ASSERT_FALSE(kit->IsSleeping(offCentre));
+    check("after the steps");
+}
+
 TEST_F(KitTest, MassFromShapesPutsTheCentreOfMassAmongThem)
 {
     BodyDesc body;
