@@ -537,4 +537,23 @@ TEST_F(GUITextBatchGLTest, ALabelAloneLiesWhereItsLayoutPutsIt)
     EXPECT_EQ(bottom - top + 1, 10);
     EXPECT_EQ(lit, 3 * 8 * 10);
 }
+
+// A text is placed by the view matrix alone (setting it clears the world matrix): a world matrix left by
+// other drawing moves neither a text drawn alone nor one drawn with others.
+TEST_F(GUITextBatchGLTest, AWorldMatrixLeftOnTheDeviceDoesNotMoveALabel)
+{
+    Run({{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}}}, -1);
+    const std::vector<RGB> plain = GUIStyleReadFrame(*this, [this](int x, int y) { return Read(x, y); });
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearColor, black, 1.0F, 0);
+    Matrix4x4f move;
+    move.SetTranslate(Vector3f(20.0F, 50.0F, 0.0F));
+    device->SetWorldMatrix(move.GetPtr());
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 0, 1);
+    style.Draw(State(), Rectf(10, 10, 60, 20), Text("abc"), false, false, false, false);
+    FlushGUITextBatch();
+    device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    std::string first;
+    EXPECT_EQ(CountDifferences([&plain](int x, int y) { return plain[size_t(y) * kTarget + x]; }, first), 0) << first;
+}
 }
