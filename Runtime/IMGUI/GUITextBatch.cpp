@@ -121,8 +121,6 @@ bool AddToGUITextBatch(TextMeshGenerator2& generator, Texture* texture, const Ve
     if (!IsGfxDevice())
         return false;
     GfxDevice& device = GetGfxDevice();
-    if (!IsIdentity(device.GetWorldMatrix()))
-        return false;
     const int textureID = texture != nullptr ? texture->GetInstanceID() : 0;
     for (int attempt = 0; attempt < 2; ++attempt)
     {

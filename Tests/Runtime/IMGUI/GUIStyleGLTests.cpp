@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/GeneratedTextures.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextBatch.h"
@@ -535,6 +536,68 @@ TEST_F(GUITextBatchGLTest, ALabelAloneLiesWhereItsLayoutPutsIt)
     EXPECT_EQ(left, 11);
     EXPECT_EQ(right, 38);
     EXPECT_EQ(bottom - top + 1, 10);
+    EXPECT_EQ(lit, 3 * 8 * 10);
+}
+
+// A text is placed by the view matrix alone (setting it clears the world matrix): a world matrix left by
+// other drawing moves neither a text drawn alone nor one drawn with others.
+TEST_F(GUITextBatchGLTest, AWorldMatrixLeftOnTheDeviceDoesNotMoveALabel)
+{
+    Run({{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}}}, -1);
+    const std::vector<RGB> plain = GUIStyleReadFrame(*this, [this](int x, int y) { return Read(x, y); });
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(kGfxClearColor, black, 1.0F, 0);
+    Matrix4x4f move;
+    move.SetTranslate(Vector3f(20.0F, 50.0F, 0.0F));
+    device->SetWorldMatrix(move.GetPtr());
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 0, 1);
+    style.Draw(State(), Rectf(10, 10, 60, 20), Text("abc"), false, false, false, false);
+    FlushGUITextBatch();
+    device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    std::string first;
+    EXPECT_EQ(CountDifferences([&plain](int x, int y) { return plain[size_t(y) * kTarget + x]; }, first), 0) << first;
+}
+
+// The GUI manager's repaint leaves no text held: what a script's OnGUI drew is in the frame when the
+// repaint returns, before whatever presents it.
+GUIStyle* s_RepaintStyle = nullptr;
+ObjectGUIState s_RepaintIDs;
+bool RepaintUsesLayout(ListNode<RiduRerereviz>&) { return false; }
+bool RepaintDoGUI(ListNode<RiduRerereviz>&, int, int)
+{
+    GUIState& state = GetGUIState();
+    InputEvent& event = state.GetCurrentEvent();
+    state.m_ClipState.BeginOnGUI(event);
+    state.BeginOnGUI(s_RepaintIDs);
+    GUIContent content;
+    content.m_Text = UTF16String("abc");
+    s_RepaintStyle->Draw(state, Rectf(10, 10, 60, 20), content, false, false, false, false);
+    state.EndOnGUI();
+    state.m_ClipState.EndOnGUI(event);
+    return false;
+}
+ObjectGUIState& RepaintIDs(ListNode<RiduRerereviz>&) { return s_RepaintIDs; }
+const GUIScriptAdapter kRepaintAdapter = {&RepaintUsesLayout, &RepaintDoGUI, &RepaintIDs};
+
+TEST_F(GUITextBatchGLTest, ARepaintLeavesItsTextsInTheFrame)
+{
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 0, 1);
+    s_RepaintStyle = &style;
+    ListNode<RiduRerereviz> node(nullptr);
+    InitGUIManager();
+    GUIManager::SetScriptAdapter(&kRepaintAdapter);
+    GetGUIManager().AddGUIScript(node);
+    GetGUIManager().Repaint();
+    int lit = 0;
+    for (int y = 0; y < kTarget; ++y)
+        for (int x = 0; x < kTarget; ++x)
+        {
+            const gltest::Pixel p = Read(x, y);
+            lit += p.r == 255 && p.g == 255 && p.b == 0;
+        }
+    node.RemoveFromList();
+    GUIManager::SetScriptAdapter(nullptr);
+    CleanupGUIManager();
     EXPECT_EQ(lit, 3 * 8 * 10);
 }
 }
