@@ -33,6 +33,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tools/SerializedFileWriter/Shaders/ShadowShaders.h"
 
 namespace
 {
@@ -369,13 +370,17 @@ TEST_F(ForwardLoopGLTest, ShadowCastersAreBatchedWhileTheSunsShadowsAreCollected
 
 // Two suns tilted to either side of an occluder floating over the ground: the brighter is the main light,
 // the other an add light. Each light's shadow darkens the ground by that light's part only where it casts
-// shadows, hard or soft (blurred on screen), with a white cookie on the second light or none, and every
-// shadow texture is back in the pool after the frame; with the hand-kept Diffuse and with a shader of the
+// shadows, hard or soft, with a white cookie on the second light or none, and every shadow texture is back
+// in the pool after the frame; the second light's shadow across its edge is the mirror of the main
+// light's, both sharp, or both blurred on screen; with the hand-kept Diffuse and with a shader of the
 // written family.
 TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMainLights)
 {
-    Quality().shadowDistance = 50.0F;
+    // A short shadow distance, so that the shadow maps' texels are a few centimetres wide.
+    Quality().shadowDistance = 10.0F;
     MakeShader(ReadDefaultShaderText("VertexLit.shader"));
+    MakeShader(GetShadowScreenBlurShaderText(false));
+    MakeShader(GetShadowScreenBlurShaderText(true));
     Nerin::Material* materials[2];
     const char* const files[2] = {"Diffuse.shader", "Transparent-Cutout-Diffuse.shader"};
     for (int m = 0; m < 2; ++m)
@@ -386,7 +391,7 @@ TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMain
     const Quaternionf flat = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
     Nerin::GameObject* quads[2] = {&MakeQuad(*materials[0], Vector3f(0, 0, 0), flat, 8.0F), &MakeQuad(*materials[0], Vector3f(0, 1.5F, 0), flat, 0.6F)};
     // Tilted 30 degrees about z, a sun's light falls towards +x (main) or -x: the shadows lie 0.87 to
-    // either side of the occluder, 0.6 wide.
+    // either side of the occluder, 0.6 wide (pushed a little further out by the casters' bias).
     const Quaternionf down = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
     Light& main = MakeLight(kLightDirectional, Vector3f(0, 10, 0), EffectsAxisDegrees(Vector3f(0, 0, 1), 30.0F) * down, ColorRGBAf(1, 1, 1, 1), 0.2F);
     Light& second = MakeLight(kLightDirectional, Vector3f(0, 10, 0), EffectsAxisDegrees(Vector3f(0, 0, 1), -30.0F) * down, ColorRGBAf(1, 1, 1, 1), 0.15F);
@@ -440,6 +445,23 @@ TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMain
             EXPECT_NEAR(openMain - (c.mainShadows != 0 ? mainPart : 0), red(shadowed, 0.87F), 4) << "the main light's shadow";
             EXPECT_NEAR(openSecond - (c.secondShadows != 0 ? secondPart : 0), red(shadowed, -0.87F), 4) << "the second light's shadow";
             EXPECT_NEAR(openMain, red(shadowed, 2.0F), 2) << "the ground beyond both shadows";
+            if (c.mainShadows == 0 || c.secondShadows == 0)
+                continue;
+            // How far each light is shadowed, a pixel apart from inside the occluder's view out past its
+            // shadow, on the main light's side and mirrored on the second's.
+            int partial = 0;
+            for (float x = 0.4F; x < 1.4F; x += 0.045F)
+            {
+                const float mainShadowed = float(openMain - red(shadowed, x)) / float(mainPart);
+                const float secondShadowed = float(openSecond - red(shadowed, -x)) / float(secondPart);
+                EXPECT_NEAR(mainShadowed, secondShadowed, 0.15F) << "at " << x;
+                if (mainShadowed > 0.1F && mainShadowed < 0.9F)
+                    ++partial;
+            }
+            if (c.quality == 2)
+                EXPECT_GE(partial, 4) << "the soft shadows' edges are blurred";
+            else
+                EXPECT_EQ(0, partial) << "the hard shadows' edges are sharp";
         }
     }
 }
