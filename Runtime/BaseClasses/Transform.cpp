@@ -87,11 +87,11 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Nerin::Component(label, mode)
     , m_LocalPosition(0.0F, 0.0F, 0.0F)
     , m_LocalScale(0.0F, 0.0F, 0.0F)
-    , m_WorldMatrixCacheType(kNoScaleTransform)
     , m_WorldMatrixCacheValid(0)
     , m_ChangedFlag(0)
     , m_LocalTransformType(kNoScaleTransform)
     , m_WantsTransformChanged(0)
+    , m_WorldMatrixCacheType(kNoScaleTransform)
 {
 }
 

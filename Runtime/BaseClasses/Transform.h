@@ -210,14 +210,16 @@ private:
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    mutable Matrix4x4f m_WorldMatrixCache;
-    mutable TransformType m_WorldMatrixCacheType;
+    // The marks of a change right after the local values: a writer that stores the values and then marks
+    // them (the animation, every frame) finds both in the same or the next cache line.
     mutable uint8_t m_WorldMatrixCacheValid;
     uint8_t m_ChangedFlag;
     TransformType m_LocalTransformType;
     uint8_t m_WantsTransformChanged;
+    mutable TransformType m_WorldMatrixCacheType;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
+    mutable Matrix4x4f m_WorldMatrixCache;
 
     static uint32_t s_HierarchyVersion;
 };
