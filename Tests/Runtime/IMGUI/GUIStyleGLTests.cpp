@@ -356,8 +356,9 @@ protected:
         hidden.m_Font = hiddenFont->GetInstanceID();
     }
     static bool IsDraw(const BatchStep& step) { return step.kind <= BatchStep::kOtherPass; }
-    // Runs the steps, drawing only the one at `only` when it is not -1; clips are then left out (the
-    // expected picture cuts that draw itself) and its rectangle stays in screen pixels.
+    // Runs the steps, drawing only the one at `only` when it is not -1: then nothing after it runs, since
+    // nothing later may change it, and clips are left out (the expected picture cuts that draw itself)
+    // with its rectangle in screen pixels.
     void Run(const std::vector<BatchStep>& steps, int only)
     {
         const float black[4] = {0, 0, 0, 0};
@@ -366,6 +367,8 @@ protected:
         for (size_t i = 0; i < steps.size(); ++i)
         {
             const BatchStep& step = steps[i];
+            if (only != -1 && int(i) > only)
+                break;
             if (IsDraw(step) && only != -1 && only != int(i))
                 continue;
             const Rectf r(step.rect.x - corner.x, step.rect.y - corner.y, step.rect.width, step.rect.height);
