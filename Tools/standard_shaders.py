@@ -42,7 +42,8 @@ BASE_KEYWORDS = [[], ["SHADOWS_SCREEN"], ["VERTEXLIGHT_ON"], ["SHADOWS_SCREEN", 
                  ["SHADOWS_SCREEN", "LIGHTMAP_ON"], ["VERTEXLIGHT_ON", "LIGHTMAP_ON"], ["SHADOWS_SCREEN", "VERTEXLIGHT_ON", "LIGHTMAP_ON"]]
 TRANSPARENT_BASE_KEYWORDS = [[], ["VERTEXLIGHT_ON"]]
 ADD_KEYWORDS = [["POINT"], ["DIRECTIONAL"], ["SPOT"], ["POINT_COOKIE"], ["DIRECTIONAL_COOKIE"], ["SPOT", "SHADOWS_DEPTH"],
-                ["SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"], ["POINT", "SHADOWS_CUBE"]]
+                ["SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"], ["POINT", "SHADOWS_CUBE"], ["DIRECTIONAL", "SHADOWS_SCREEN"],
+                ["DIRECTIONAL_COOKIE", "SHADOWS_SCREEN"]]
 TRANSPARENT_ADD_KEYWORDS = ADD_KEYWORDS[:5]
 FINAL_KEYWORDS = [[], ["HDR_LIGHT_PREPASS_ON"], ["LIGHTMAP_ON"], ["HDR_LIGHT_PREPASS_ON", "LIGHTMAP_ON"]]
 
@@ -214,10 +215,17 @@ void main() {
 """
 
 FORWARD_ADD = SURFACE_VARYINGS + """varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 """ + SURFACE_VERTEX_UNIFORMS + """void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
 """ + SURFACE_VERTEX + """  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -234,6 +242,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -277,6 +287,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);

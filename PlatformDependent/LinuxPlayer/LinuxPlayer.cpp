@@ -44,6 +44,7 @@ namespace
 {
     [[noreturn]] void FailStartup(const char* message)
     {
+        FinishGraphicsDriverWarmUp();
         FinishEGLDisplayStart();
         printf_console("%s", message);
         std::fflush(nullptr);
@@ -62,11 +63,17 @@ namespace
     // when the device is made.
     bool s_ThreadsAreScarce = false;
 
-    std::atomic<bool> s_ProbesReleased{false};
+    // The probes block until they are released and count themselves out as they end, so that the caller
+    // wakes once, when the last one is done, rather than once per probe: on a machine whose other cores
+    // are busy, every wake-up waits for a turn on one of them.
+    // Ints, which wait on the futex itself.
+    std::atomic<int> s_ProbesReleased{0};
+    std::atomic<int> s_ProbesRunning{0};
     void* HoldProbe(void*)
     {
-        while (!s_ProbesReleased.load(std::memory_order_acquire))
-            Thread::Sleep(0.001);
+        s_ProbesReleased.wait(0, std::memory_order_acquire);
+        if (s_ProbesRunning.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            s_ProbesRunning.notify_one();
         return nullptr;
     }
 
@@ -76,16 +83,25 @@ namespace
     {
         std::vector<std::unique_ptr<Thread>> probes;
         error = 0;
-        s_ProbesReleased.store(false, std::memory_order_release);
+        s_ProbesReleased.store(0, std::memory_order_release);
+        s_ProbesRunning.store(0, std::memory_order_relaxed);
         while (int(probes.size()) < wanted)
         {
             auto probe = std::make_unique<Thread>();
+            s_ProbesRunning.fetch_add(1, std::memory_order_relaxed);
             error = probe->TryRun(&HoldProbe, nullptr);
             if (error != 0)
+            {
+                s_ProbesRunning.fetch_sub(1, std::memory_order_relaxed);
                 break;
+            }
             probes.push_back(std::move(probe));
         }
-        s_ProbesReleased.store(true, std::memory_order_release);
+        s_ProbesReleased.store(1, std::memory_order_release);
+        s_ProbesReleased.notify_all();
+        for (int running = s_ProbesRunning.load(std::memory_order_acquire); running != 0;
+             running = s_ProbesRunning.load(std::memory_order_acquire))
+            s_ProbesRunning.wait(running, std::memory_order_acquire);
         for (auto& probe : probes)
             probe->WaitForExit(false);
         return int(probes.size());
@@ -145,6 +161,10 @@ void SetupNerinPlayer(bool batchMode, int argc, const char** argv)
         DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
+    // A window's first context loads the graphics driver: that starts now, on a thread of its own, while
+    // the window system starts.
+    if (!batchMode && !s_ThreadsAreScarce)
+        StartGraphicsDriverWarmUp();
     // The loading thread starts before the graphics phase, whose job workers take as many threads as
     // they can get: where their number is limited, the first level still has its loading thread.
     GetPreloadManager().StartLoadingThread();

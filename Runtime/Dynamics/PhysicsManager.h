@@ -143,6 +143,9 @@ public:
     bool GetTransformMessageEnabled() const { return m_TransformMessagesEnabled; }
     // Also mutes (or restores) the colliders' "OnTransformChanged" handlers.
     void SetTransformMessageEnabled(bool enabled);
+    // The awake simulated (not kinematic) body whose own pose the step is writing to its Transform at
+    // the moment, or null: it ignores its Transform's message without asking the kit.
+    const Rigidbody* GetSimulatedBodyBeingPlaced() const { return m_SimulatedBodyBeingPlaced; }
     float GetSmoothedClothTime() const { return m_SmoothedClothTime; }
 
     // Bodies of the active scene by the depth of their Transform in its hierarchy (deeper ones in the
@@ -163,6 +166,7 @@ private:
     PhysicMaterial* m_CachedDefaultMaterial = nullptr;
     bool m_RaycastsHitTriggers = true;
     bool m_TransformMessagesEnabled = true;
+    const Rigidbody* m_SimulatedBodyBeingPlaced = nullptr;
     int m_SolverIterationCount = 6;
     float m_SmoothedClothTime = 0.0F;
     std::vector<uint32_t> m_LayerCollisionMatrix;

@@ -258,10 +258,16 @@ void PhysicsManager::PhysicsFixedUpdate()
             ListNode<Rigidbody>* next = node->GetNext();
             Rigidbody& body = *node->GetData();
             const ActorHandle actor = body.GetActor();
-            Transform* transform = !kit->IsSleeping(actor) && !body.GetKinematicTargetFlag() ? body.QueryTransform() : nullptr;
+            Vector3f position;
+            Quaternionf rotation;
+            uint32_t bodyFlags = 0;
+            Transform* transform =
+                !body.GetKinematicTargetFlag() && kit->GetPoseIfAwake(actor, position, rotation, bodyFlags) ? body.QueryTransform() : nullptr;
             if (transform != nullptr)
             {
-                transform->SetPositionAndRotationSafe(kit->GetGlobalPosition(actor), kit->GetGlobalRotation(actor));
+                m_SimulatedBodyBeingPlaced = (bodyFlags & kBodyKinematic) ? nullptr : &body;
+                transform->SetPositionAndRotationSafe(position, rotation);
+                m_SimulatedBodyBeingPlaced = nullptr;
                 Nerin::GameObject& go = body.GetGameObject();
                 if (go.GetSupportedMessages() & kSupportsVelocityChange)
                 {

@@ -336,6 +336,9 @@ void Rigidbody::FetchPoseFromTransform()
 
 void Rigidbody::TransformChanged(int mask)
 {
+    // The step placing this awake body where it simulated it: nothing to hand back.
+    if (const PhysicsManager* placing = GetPhysicsManagerPtr(); placing != nullptr && placing->GetSimulatedBodyBeingPlaced() == this)
+        return;
     PhysicsKit* kit = Kit();
     Transform* transform = kit != nullptr ? QueryTransform() : nullptr;
     if (transform == nullptr)

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/BindingObjectResolution.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/Math/Color.h"
@@ -17,7 +18,8 @@
 
 // ---------------------------------------------------------------------------------------------------------
 // GL: immediate-mode geometry and device state on the current device. The vertex, colour and
-// texture-coordinate members are leaf calls.
+// texture-coordinate members are leaf calls; the others first draw what the device holds back
+// (Runtime/GfxDevice/DeferredDraws.h), so the script's drawing keeps its place among the GUI's.
 
 void GL_CUSTOM_Vertex3(float x, float y, float z)
 {
@@ -67,6 +69,7 @@ void GL_CUSTOM_INTERNAL_CALL_MultiTexCoord(int unit, const Vector3f& v)
 // The script's modes: triangles 4, triangle strip 5, quads 7, lines 1.
 void GL_CUSTOM_Begin(int mode)
 {
+    FlushDeferredDraws();
     GfxPrimitiveType type;
     switch (mode)
     {
@@ -91,17 +94,20 @@ bool GL_Get_Custom_PropWireframe()
 
 void GL_Set_Custom_PropWireframe(unsigned char value)
 {
+    FlushDeferredDraws();
     GetGfxDevice().SetWireframe(value != 0);
 }
 
 void GL_CUSTOM_SetRevertBackfacing(unsigned char revert)
 {
+    FlushDeferredDraws();
     GetGfxDevice().SetUserBackfaceMode(revert != 0);
 }
 
 // Clearing depth clears the stencil too.
 void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(unsigned char clearDepth, unsigned char clearColor, const ColorRGBAf& color, float depth)
 {
+    FlushDeferredDraws();
     uint32_t flags = 0;
     if (clearColor != 0)
         flags |= kGfxClearColor;
@@ -117,22 +123,26 @@ static MatrixStack g_ProjectionMatrixStack;
 
 void GL_CUSTOM_LoadIdentity()
 {
+    FlushDeferredDraws();
     GetGfxDevice().SetViewMatrix(Matrix4x4f::identity.GetPtr());
 }
 
 void GL_CUSTOM_INTERNAL_set_modelview(const Matrix4x4f& matrix)
 {
+    FlushDeferredDraws();
     GetGfxDevice().SetViewMatrix(matrix.GetPtr());
 }
 
 // Replaces the world matrix.
 void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f& matrix)
 {
+    FlushDeferredDraws();
     GetGfxDevice().SetWorldMatrix(matrix.GetPtr());
 }
 
 void GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix(const Matrix4x4f& matrix)
 {
+    FlushDeferredDraws();
     GetGfxDevice().SetProjectionMatrix(matrix);
 }
 
@@ -146,6 +156,7 @@ void GL_CUSTOM_PushMatrix()
 
 void GL_CUSTOM_PopMatrix()
 {
+    FlushDeferredDraws();
     g_WorldMatrixStack.Pop();
     g_ViewMatrixStack.Pop();
     g_ProjectionMatrixStack.Pop();
@@ -157,12 +168,14 @@ void GL_CUSTOM_PopMatrix()
 
 void GL_CUSTOM_LoadOrtho()
 {
+    FlushDeferredDraws();
     LoadFullScreenOrthoMatrix(-1.0F, 100.0F, false);
 }
 
 // Pixels of the camera being rendered; outside a camera's render nothing changes.
 void GL_CUSTOM_LoadPixelMatrix()
 {
+    FlushDeferredDraws();
     RenderManager* manager = GetRenderManagerPtr();
     const Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
     if (camera != nullptr)
@@ -171,11 +184,13 @@ void GL_CUSTOM_LoadPixelMatrix()
 
 void GL_CUSTOM_LoadPixelMatrixArgs(float left, float right, float bottom, float top)
 {
+    FlushDeferredDraws();
     LoadPixelMatrix(Rectf(left, bottom, right - left, top - bottom), GetGfxDevice(), true, true);
 }
 
 void GL_CUSTOM_INTERNAL_CALL_Viewport(const Rectf& rect)
 {
+    FlushDeferredDraws();
     SetGLViewport(rect);
 }
 
@@ -195,6 +210,7 @@ void GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(const Matrix4x4f& projection
 
 void GL_CUSTOM_ClearWithSkybox(unsigned char clearDepth, ScriptingObjectPtr camera)
 {
+    FlushDeferredDraws();
     if (Camera* target = ResolveBindingObject<Camera>(camera))
         target->ClearWithSkybox(clearDepth != 0);
 }
@@ -202,12 +218,14 @@ void GL_CUSTOM_ClearWithSkybox(unsigned char clearDepth, ScriptingObjectPtr came
 // The event ID goes to the loaded rendering plug-ins, in order with the device's commands.
 void GL_CUSTOM_IssuePluginEvent(int eventID)
 {
+    FlushDeferredDraws();
     GetGfxDevice().InsertCustomMarker(eventID);
 }
 
 // The device's state reset keeps the three matrices: they are saved before and applied again after.
 void GL_CUSTOM_InvalidateState()
 {
+    FlushDeferredDraws();
     GL_CUSTOM_PushMatrix();
     GetGfxDevice().InvalidateState();
     GL_CUSTOM_PopMatrix();

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUITextBatch.h"
 #include "Runtime/Interfaces/IScreenManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Input/InputEvent.h"
@@ -70,6 +71,7 @@ void GUIClipState::BeginOnGUI(InputEvent& event)
 
 void GUIClipState::EndOnGUI(InputEvent& event)
 {
+    FlushGUITextBatch();
     if (event.type != InputEvent::kIgnore && event.type != InputEvent::kUsed && m_GUIClips.size() != 1)
     {
         if (m_GUIClips.empty())
@@ -87,6 +89,7 @@ void GUIClipState::EndOnGUI(InputEvent& event)
 
 void GUIClipState::EndThroughException()
 {
+    FlushGUITextBatch();
     m_GUIClips.clear();
 }
 
@@ -222,6 +225,7 @@ void GUIClipState::LoadPixelMatrix(float left, float right, float bottom, float 
 {
     if (!IsGfxDevice())
         return;
+    FlushGUITextBatch();
     Matrix4x4f pixel;
     CalcPixelMatrix(Rectf(left, bottom, right - left, top - bottom), pixel);
     Matrix4x4f projection = pixel * matrix;
@@ -238,6 +242,8 @@ void GUIClipState::Apply(InputEvent& event, const GUIClip& clip)
     m_VisibleRect = Rectf(-clip.m_ScrollOffset.x, -clip.m_ScrollOffset.y, clip.m_PhysicalRect.width, clip.m_PhysicalRect.height);
     if (event.type != InputEvent::kRepaint)
         return;
+    // Texts held for one draw go with the projection and clip they came under.
+    FlushGUITextBatch();
     if (IsGfxDevice())
     {
         float targetWidth = 0.0F, targetHeight = 0.0F;

@@ -4,6 +4,7 @@
 
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUITextBatch.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -229,6 +230,7 @@ void GUIManager::DoGUIEvent(InputEvent& inputEvent, bool isInput)
         state.CycleKeyboardFocus(lists, tabDirection == 1);
     }
 
+    FlushGUITextBatch();
     m_MasterState.SaveFromGUIState(state);
     m_MasterState.EndFrame();
     m_MouseUsed = state.m_MouseUsed != 0;

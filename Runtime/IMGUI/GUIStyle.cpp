@@ -14,6 +14,7 @@
 #include "Runtime/Textures/GeneratedTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUITextBatch.h"
 #include "Runtime/IMGUI/IMGUIUtils.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -179,6 +180,7 @@ Nerin::Material* GetGUITextMaterial()
 
 void CleanupGUIStyleResources()
 {
+    ClearGUITextBatch();
     s_ClipTexture = nullptr;
     s_BlendMaterial = s_BlitMaterial = s_TextMaterial = nullptr;
     s_GUIClipRect = Rectf(0.0F, 0.0F, 1.0F, 1.0F);
@@ -493,6 +495,9 @@ int GUIStyle::GetCursorStringIndex(const GUIState& state, const Rectf& rect, con
 
 void GUIStyle::SetGUIClipRect(const Rectf& rect)
 {
+    // Texts held for one draw were clipped by the rectangle they came under.
+    if (rect != s_GUIClipRect)
+        FlushGUITextBatch();
     s_GUIClipRect = rect;
     if (!IsGfxDevice())
         return;
@@ -641,16 +646,19 @@ void GUIStyle::RenderText(const Rectf& rect, TextMeshGenerator2& generator) cons
     Font* font = generator.GetFont();
     if (material == nullptr || font == nullptr || !IsGfxDevice())
         return;
-    material->SetColor(Tintcraft::FastPropertyName("_Color"), ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
     Texture* texture = font->GetTexture();
     if (texture == nullptr)
         if (Nerin::Material* fontMaterial = font->GetMaterial())
             texture = fontMaterial->GetTexture(Tintcraft::FastPropertyName("_MainTex"));
+    const Vector2f offset = generator.GetTextOffset(rect);
+    if (AddToGUITextBatch(generator, texture, offset))
+        return;
+    FlushGUITextBatch();
+    material->SetColor(Tintcraft::FastPropertyName("_Color"), ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
     material->SetTexture(Tintcraft::FastPropertyName("_MainTex"), texture);
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView(device.GetViewMatrix());
     const Matrix4x4f savedWorld(device.GetWorldMatrix());
-    const Vector2f offset = generator.GetTextOffset(rect);
     Matrix4x4f view;
     view.SetTranslate(Vector3f(offset.x, offset.y, 0.0F));
     device.SetViewMatrix(view.GetPtr());

@@ -8,7 +8,8 @@
 // All GUI drawing is clipped by one shared 16 x 16 alpha texture whose texture matrix maps the current
 // clip rectangle onto its opaque interior, so whatever lies outside samples the transparent ring; the
 // clip stack sets the rectangle for every clip and clipping styles narrow it. Drawing happens only in
-// repaint events, inside the device set-up of the clip stack. Main thread only.
+// repaint events, inside the device set-up of the clip stack. Consecutive texts are drawn as one
+// (GUITextBatch.h): a change of the clip rectangle draws the texts held first. Main thread only.
 
 #include <string>
 

@@ -60,22 +60,34 @@ BulletPhysicsKit::~BulletPhysicsKit()
     gContactEndedCallback = nullptr;
 }
 
-// Shape-level filtering, for the compound callbacks.
+// Shape-level filtering, for the compound callbacks and every touching pair of the step.
 bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const
 {
-    const Shape* sa = m_Shapes.Get(uint32_t(a->getUserIndex()));
-    const Shape* sb = m_Shapes.Get(uint32_t(b->getUserIndex()));
+    const Shape* sa = ShapeRecordOf(a);
+    const Shape* sb = ShapeRecordOf(b);
     if (sa == nullptr || sb == nullptr)
         return true;
     if ((sa->desc.flags | sb->desc.flags) & kShapeDisableCollision)
         return false;
-    const Actor* actor = m_Actors.Get(sa->actor);
-    const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+    const Scene* scene = sa->scene;
     if (scene == nullptr)
         return true;
     if (!GroupsCollide(*scene, sa->desc.group, sb->desc.group))
         return false;
     return scene->ignoredShapes.empty() || scene->ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
+}
+
+bool BulletPhysicsKit::ShapesCollideInScene(const Scene& scene, const btCollisionShape* a, const btCollisionShape* b)
+{
+    const int keyA = a->getUserPointer() != nullptr ? a->getUserIndex2() : -1;
+    const int keyB = b->getUserPointer() != nullptr ? b->getUserIndex2() : -1;
+    if (keyA < 0 || keyB < 0)
+        return true;
+    if ((keyA | keyB) & kShapeKeyCollisionDisabled)
+        return false;
+    if (!GroupsCollide(scene, keyA & 31, keyB & 31))
+        return false;
+    return scene.ignoredShapes.empty() || scene.ignoredShapes.count(Ordered(uint32_t(a->getUserIndex()), uint32_t(b->getUserIndex()))) == 0;
 }
 
 // Actor-level filtering, for the broadphase and the queries.

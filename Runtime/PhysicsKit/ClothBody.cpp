@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "Runtime/PhysicsKit/CookedMesh.h"
@@ -308,7 +309,26 @@ void ClothBody::Attach(uint32_t shapeKey, const btCollisionShape& shape, const b
     btTransform identity;
     identity.setIdentity();
     const bool twoWay = (flags & kClothAttachmentTwoWay) != 0;
+    const bool tearable = (flags & kClothAttachmentTearable) != 0;
     btSoftBody& cloth = *m_Body;
+    btRigidBody* anchorBody = &body;
+    if (tearable && !twoWay)
+    {
+        auto standIn = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, nullptr));
+        standIn->setWorldTransform(body.getWorldTransform());
+        anchorBody = standIn.get();
+        m_Followers.push_back({shapeKey, &body, std::move(standIn)});
+    }
+    std::vector<float> restLengths(size_t(cloth.m_nodes.size()), 0.0F);
+    std::vector<int> linkCounts(size_t(cloth.m_nodes.size()), 0);
+    for (int l = 0; l < cloth.m_links.size(); ++l)
+        if (!cloth.m_links[l].m_bbending)
+            for (const btSoftBody::Node* end : cloth.m_links[l].m_n)
+            {
+                const size_t n = size_t(end - &cloth.m_nodes[0]);
+                restLengths[n] += cloth.m_links[l].m_rl;
+                ++linkCounts[n];
+            }
     for (int i = 0; i < cloth.m_nodes.size(); ++i)
     {
         btSoftBody::Node& node = cloth.m_nodes[i];
@@ -316,9 +336,10 @@ void ClothBody::Attach(uint32_t shapeKey, const btCollisionShape& shape, const b
         if (btGjkEpaSolver2::SignedDistance(inverse * node.m_x, 0.0F, &convex, identity, results) > kAttachTolerance)
             continue;
         const btVector3 local = body.getWorldTransform().inverse() * node.m_x;
-        m_Attachments.push_back({shapeKey, i, &body, local, twoWay, node.m_im});
-        if (twoWay)
-            cloth.appendAnchor(i, &body, local, true, 1.0F);
+        const float restLength = linkCounts[size_t(i)] > 0 ? restLengths[size_t(i)] / float(linkCounts[size_t(i)]) : 0.0F;
+        m_Attachments.push_back({shapeKey, i, &body, local, twoWay, tearable, node.m_im, restLength});
+        if (twoWay || tearable)
+            cloth.appendAnchor(i, anchorBody, local, false, 1.0F);
         else
         {
             node.m_im = 0.0F;
@@ -331,11 +352,44 @@ void ClothBody::Attach(uint32_t shapeKey, const btCollisionShape& shape, const b
     cloth.updateLinkConstants();
 }
 
+btRigidBody* ClothBody::AnchorBodyOf(const Attachment& attachment) const
+{
+    if (attachment.twoWay)
+        return attachment.body;
+    for (const Follower& follower : m_Followers)
+        if (follower.shapeKey == attachment.shapeKey)
+            return follower.standIn.get();
+    return nullptr;
+}
+
+// A stand-in takes the pose its body has when Bullet solves the cloth, after the bodies moved: a static or
+// kinematic body is already there (its target), a dynamic one is carried on by its velocity.
+void ClothBody::PlaceFollowers(float seconds)
+{
+    for (Follower& follower : m_Followers)
+    {
+        const btRigidBody& body = *follower.body;
+        btVector3 linear, angular;
+        btTransform pose = body.getWorldTransform();
+        if (body.isStaticOrKinematicObject())
+            btTransformUtil::calculateVelocity(body.getInterpolationWorldTransform(), pose, seconds, linear, angular);
+        else
+        {
+            linear = body.getLinearVelocity();
+            angular = body.getAngularVelocity();
+            btTransformUtil::integrateTransform(body.getWorldTransform(), linear, angular, seconds, pose);
+        }
+        follower.standIn->setWorldTransform(pose);
+        follower.standIn->setLinearVelocity(linear);
+        follower.standIn->setAngularVelocity(angular);
+    }
+}
+
 void ClothBody::PlaceHeldNodes()
 {
     for (const Attachment& attachment : m_Attachments)
     {
-        if (attachment.twoWay)
+        if (!attachment.IsPinned())
             continue;
         btSoftBody::Node& node = m_Body->m_nodes[attachment.node];
         node.m_x = node.m_q = attachment.body->getWorldTransform() * attachment.local;
@@ -352,7 +406,7 @@ void ClothBody::Detach(uint32_t shapeKey)
         {
             any = true;
             btSoftBody::Node& node = cloth.m_nodes[attachment.node];
-            if (!attachment.twoWay)
+            if (attachment.IsPinned())
             {
                 node.m_im = attachment.inverseMass;
                 node.m_q = node.m_x;
@@ -369,6 +423,9 @@ void ClothBody::Detach(uint32_t shapeKey)
                                        [shapeKey](const Attachment& a) { return a.shapeKey == shapeKey; }),
                         m_Attachments.end());
     RebuildAnchors();
+    // After the anchors: none names a stand-in of the shape any more.
+    m_Followers.erase(std::remove_if(m_Followers.begin(), m_Followers.end(), [shapeKey](const Follower& f) { return f.shapeKey == shapeKey; }),
+                      m_Followers.end());
 }
 
 // The anchors from the attachments left. The cloth keeps ignoring the bodies it was held by: it starts
@@ -381,8 +438,8 @@ void ClothBody::RebuildAnchors()
     {
         btSoftBody::Node& node = cloth.m_nodes[attachment.node];
         node.m_battach = 1;
-        if (attachment.twoWay)
-            cloth.appendAnchor(attachment.node, attachment.body, attachment.local, false, 1.0F);
+        if (btRigidBody* anchorBody = attachment.IsPinned() ? nullptr : AnchorBodyOf(attachment))
+            cloth.appendAnchor(attachment.node, anchorBody, attachment.local, false, 1.0F);
     }
     cloth.updateLinkConstants();
 }
@@ -445,6 +502,7 @@ void ClothBody::BeforeStep(float seconds, bool shapesChanged)
     if (!IsSimulated() || !(seconds > 0.0F))
         return;
     PlaceHeldNodes();
+    PlaceFollowers(seconds);
     // Held nodes have no mass to accelerate.
     const btVector3 dv = ClothToBt(m_ExternalAcceleration) * seconds;
     for (int i = 0; i < m_Body->m_nodes.size(); ++i)
@@ -458,6 +516,7 @@ void ClothBody::AfterStep(float seconds)
     if (IsSimulated() && seconds > 0.0F)
     {
         ConstrainPass(seconds);
+        TearPulledAttachments();
         TearStretchedLinks();
         UpdateRest(seconds);
     }

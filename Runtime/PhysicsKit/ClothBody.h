@@ -7,7 +7,9 @@
 // simulation, and a cloth without collision meets nothing. The bound-cloth limits (ConstrainPass) are our
 // own pass after each step, and so is tearing (ClothBodyTearing.cpp): at a tearable cloth's link stretched
 // past the tear factor, its node splits, the triangles ahead of it along the link going with a copy that
-// remembers the mesh vertex it came from. Internal to the kit; the kit's lock is held around every call.
+// remembers the mesh vertex it came from; a tearable attachment lets go of a node pulled off its anchor
+// point by more than the attachment tear factor less one times the node's mean link rest length. Internal
+// to the kit; the kit's lock is held around every call.
 
 #include <cstdint>
 #include <memory>
@@ -75,6 +77,7 @@ public:
     // Detach. Non-convex shapes anchor nothing.
     void Attach(uint32_t shapeKey, const btCollisionShape& shape, const btTransform& pose, btRigidBody& body, uint32_t flags);
     void Detach(uint32_t shapeKey);
+    // Nodes held; a node torn off a tearable attachment is held no longer.
     int GetAttachmentCount() const { return int(m_Attachments.size()); }
     // Links moved to or doubled onto torn-off nodes so far.
     int GetTornLinkCount() const { return m_TornLinks; }
@@ -97,11 +100,14 @@ private:
     void ConstrainPass(float seconds);
     void WriteReceiveBuffers();
     void TearStretchedLinks();
+    void TearPulledAttachments();
     // Splits the node, the triangles ahead of it along `towards` going with the copy; the nodes made.
     int SplitNode(int node, const btVector3& towards);
 
-    // Two-way attachments are the body's anchors; a one-way one holds its node (of infinite mass) at the
-    // body's point, placed before each step.
+    // Two-way attachments are anchors on the body. A one-way one holds its node (of infinite mass) at the
+    // body's point, placed before each step, unless it is tearable: then the node keeps its mass and is the
+    // anchor of a static stand-in that follows the body (a Follower), so that the cloth can pull it off its
+    // point without pushing the body.
     struct Attachment
     {
         uint32_t shapeKey;
@@ -109,10 +115,21 @@ private:
         btRigidBody* body;
         btVector3 local;
         bool twoWay;
+        bool tearable;
         float inverseMass;
+        float restLength; // the mean rest length of the node's links when attached
+        bool IsPinned() const { return !twoWay && !tearable; }
+    };
+    struct Follower
+    {
+        uint32_t shapeKey;
+        btRigidBody* body;
+        std::unique_ptr<btRigidBody> standIn;
     };
     void RebuildAnchors();
     void PlaceHeldNodes();
+    void PlaceFollowers(float seconds);
+    btRigidBody* AnchorBodyOf(const Attachment& attachment) const;
 
     ClothDesc m_Desc;
     btSoftRigidDynamicsWorld* m_World = nullptr;
@@ -126,6 +143,7 @@ private:
     float m_RestSeconds = 0.0F;
     void UpdateRest(float seconds);
     std::vector<Attachment> m_Attachments;
+    std::vector<Follower> m_Followers;
     // Of every node, the mesh vertex it stands for (itself unless torn off another).
     std::vector<uint16_t> m_Parents;
     int m_TornLinks = 0;

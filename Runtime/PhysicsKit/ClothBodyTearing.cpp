@@ -1,9 +1,11 @@
 // Tearing of a kit cloth (ClothBody.h): a node at a stretched link splits, the triangles ahead of it going
-// with the copy.
+// with the copy; a node pulled off its tearable attachment's point is let go.
 
 #include "Runtime/PhysicsKit/ClothBody.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,48 @@ namespace
     int IndexOf(const btSoftBody& body, const btSoftBody::Node* node) { return int(node - &body.m_nodes[0]); }
 
 } // namespace
+
+// The pull on a node is how far the cloth has drawn it from its anchor point, against the length of its
+// links: past (attachment tear factor - 1) times their mean rest length the attachment lets go of it for
+// good. At a factor of 1 (or less) the least pull tears it; NaN never does.
+void ClothBody::TearPulledAttachments()
+{
+    const float factor = m_Desc.attachmentTearFactor;
+    if (std::isnan(factor))
+        return;
+    const float slack = std::max(factor - 1.0F, 0.0F);
+    btSoftBody& cloth = *m_Body;
+    const size_t before = m_Attachments.size();
+    for (size_t i = 0; i < m_Attachments.size();)
+    {
+        const Attachment& attachment = m_Attachments[i];
+        const btRigidBody* anchorBody = attachment.tearable ? AnchorBodyOf(attachment) : nullptr;
+        if (anchorBody == nullptr || !(attachment.restLength > 0.0F))
+        {
+            ++i;
+            continue;
+        }
+        const btSoftBody::Node& node = cloth.m_nodes[attachment.node];
+        const float pulled = (node.m_x - anchorBody->getWorldTransform() * attachment.local).length();
+        if (pulled > slack * attachment.restLength)
+            m_Attachments.erase(m_Attachments.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+    if (m_Attachments.size() == before)
+        return;
+    // The nodes no attachment holds any more are free again; the anchors are made afresh from those left,
+    // outside Bullet's step.
+    for (int n = 0; n < cloth.m_nodes.size(); ++n)
+        cloth.m_nodes[n].m_battach = 0;
+    RebuildAnchors();
+    m_Followers.erase(std::remove_if(m_Followers.begin(), m_Followers.end(),
+                                     [this](const Follower& f) {
+                                         return std::none_of(m_Attachments.begin(), m_Attachments.end(),
+                                                             [&f](const Attachment& a) { return a.shapeKey == f.shapeKey; });
+                                     }),
+                      m_Followers.end());
+}
 
 void ClothBody::TearStretchedLinks()
 {
@@ -87,7 +131,7 @@ int ClothBody::SplitNode(int node, const btVector3& towards)
     added.m_n = original.m_n;
     // A held node's copy is free, with the mass its node had before it was held.
     for (const Attachment& attachment : m_Attachments)
-        if (attachment.node == node && !attachment.twoWay)
+        if (attachment.node == node && attachment.IsPinned())
             added.m_im = attachment.inverseMass;
     m_Parents.push_back(node < int(m_Parents.size()) ? m_Parents[size_t(node)] : uint16_t(node));
     btSoftBody::Node* from = &body.m_nodes[node];

@@ -562,7 +562,10 @@ struct D6JointDesc : JointDesc
 // their room, and the counts it wrote. A tearable cloth (kClothTearable) splits a particle at a link
 // stretched past the tear factor (length over rest length), its triangles ahead along the link going with
 // the copy: the new particles come after the others, and the parent indices say which mesh vertex each
-// particle stands for. Attachments never tear (the attachment tear factor is stored only). A cloth whose
+// particle stands for. A tearable attachment (kClothAttachmentTearable) holds its particles elastically,
+// as hard as the attachment response, and lets go for good of one drawn off its point on the collider by
+// more than (attachment tear factor - 1) times the mean rest length of the particle's links (at 1 or less,
+// the least pull; NaN never); GetClothAttachmentCount counts the particles still held. A cloth whose
 // free particles all stay slower than its sleep velocity for the default wake counter falls asleep, and
 // wakes when an awake body's bounds reach its own, when a force pushes it or by WakeUpCloth; one put to
 // sleep by PutClothToSleep stays asleep until WakeUpCloth.
@@ -798,6 +801,9 @@ public:
 
     virtual Vector3f GetGlobalPosition(ActorHandle actor) const = 0;
     virtual Quaternionf GetGlobalRotation(ActorHandle actor) const = 0;
+    // For writing poses back after a step, in one call: false, and nothing written, while the actor
+    // sleeps (IsSleeping); else its GetGlobalPosition, GetGlobalRotation and GetBodyFlags.
+    virtual bool GetPoseIfAwake(ActorHandle actor, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const = 0;
     virtual void SetGlobalPosition(ActorHandle actor, const Vector3f& position) = 0;
     virtual void SetGlobalRotation(ActorHandle actor, const Quaternionf& rotation) = 0;
     // The kinematic target the next step moves a kinematic actor to.

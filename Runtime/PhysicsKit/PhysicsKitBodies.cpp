@@ -468,6 +468,28 @@ Quaternionf BulletPhysicsKit::GetGlobalRotation(ActorHandle handle) const
     return actor ? FromBt(ActorPose(*actor).getRotation()) : Quaternionf::identity;
 }
 
+bool BulletPhysicsKit::GetPoseIfAwake(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const
+{
+    KitLock lock(m_Lock);
+    const Actor* actor = m_Actors.Get(handle.value);
+    const bool dynamic = actor != nullptr && actor->dynamic;
+    if (dynamic && actor->body->getActivationState() == ISLAND_SLEEPING)
+        return false;
+    if (actor != nullptr)
+    {
+        const btTransform pose = ActorPose(*actor);
+        position = FromBt(pose.getOrigin());
+        rotation = FromBt(pose.getRotation());
+    }
+    else
+    {
+        position = Vector3f(0.0F, 0.0F, 0.0F);
+        rotation = Quaternionf::identity;
+    }
+    bodyFlags = dynamic ? actor->bodyFlags : 0;
+    return true;
+}
+
 void BulletPhysicsKit::SetGlobalPosition(ActorHandle handle, const Vector3f& position)
 {
     KitLock lock(m_Lock);
@@ -731,6 +753,7 @@ bool BulletPhysicsKit::ApplyBodyShape(Actor& actor)
     }
     if (actor.body->getCollisionShape() == shape)
         return false;
+    ++m_ShapeFilterChanges;
     actor.body->setCollisionShape(shape);
     return true;
 }

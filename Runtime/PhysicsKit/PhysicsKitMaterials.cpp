@@ -118,12 +118,11 @@ void BulletPhysicsKit::SmoothInternalEdges(btManifoldPoint& point, const btColli
 
 void BulletPhysicsKit::CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1) const
 {
-    const Shape* s0 = m_Shapes.Get(uint32_t(wrap0->getCollisionShape()->getUserIndex()));
-    const Shape* s1 = m_Shapes.Get(uint32_t(wrap1->getCollisionShape()->getUserIndex()));
+    const Shape* s0 = ShapeRecordOf(wrap0->getCollisionShape());
+    const Shape* s1 = ShapeRecordOf(wrap1->getCollisionShape());
     if (s0 == nullptr || s1 == nullptr)
         return;
-    const Actor* actor = m_Actors.Get(s0->actor);
-    const Scene* scene = actor ? m_Scenes.Get(actor->scene) : nullptr;
+    const Scene* scene = s0->scene;
     if (scene == nullptr)
         return;
     const MaterialDesc& m0 = MaterialOf(*scene, s0->desc.materialIndex);

@@ -78,6 +78,7 @@ ShapeHandle BulletPhysicsKit::CreateShape(ActorHandle actorHandle, const ShapeDe
         return ShapeHandle{};
     auto shape = std::make_unique<Shape>();
     shape->actor = actorHandle.value;
+    shape->scene = m_Scenes.Get(actor->scene);
     Shape* raw = shape.get();
     const uint32_t handle = m_Shapes.Add(std::move(shape));
     if (handle == 0)
@@ -101,8 +102,9 @@ void BulletPhysicsKit::SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc)
     {
         // A live wheel keeps its axle speed and contact.
         shape->desc = desc;
+        ++m_ShapeFilterChanges;
         shape->shape = std::make_unique<btSphereShape>(desc.radius);
-        shape->shape->setUserIndex(int(shape->handle));
+        NameShapeRecord(*shape->shape, *shape);
         shape->wheel->SetDesc(desc.radius, desc.wheel);
         ShapesChanged(*actor);
         return;
@@ -122,6 +124,7 @@ void BulletPhysicsKit::SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc)
 void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& desc)
 {
     record.desc = desc;
+    ++m_ShapeFilterChanges;
     record.triangleMesh.reset();
     record.convexMesh.reset();
     record.shape.reset();
@@ -139,7 +142,7 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
             record.terrain = std::make_unique<btHeightfieldTerrainShape>(field.rows, field.columns, field.heights.data(), desc.heightScale,
                                                                          std::min(low, high), std::max(low, high), 1, true);
             record.terrain->setLocalScaling(btVector3(desc.rowScale, 1.0F, desc.columnScale));
-            record.terrain->setUserIndex(int(record.handle));
+            NameShapeRecord(*record.terrain, record);
             // Bullet centres the field on its box: move it back so that sample (0, 0) is at the origin.
             const btVector3 offset(0.5F * float(field.rows - 1) * desc.rowScale, 0.5F * (std::min(low, high) + std::max(low, high)),
                                    0.5F * float(field.columns - 1) * desc.columnScale);
@@ -173,7 +176,7 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
     record.shape->setMargin(std::min(record.shape->getMargin(), 0.01F));
     if (desc.type == ShapeType::Sphere || desc.type == ShapeType::Capsule)
         record.shape->setMargin(desc.radius);
-    record.shape->setUserIndex(int(record.handle));
+    NameShapeRecord(*record.shape, record);
     Scene* scene = m_Scenes.Get(actor.scene);
     if (desc.type == ShapeType::Wheel)
     {
@@ -274,6 +277,7 @@ void BulletPhysicsKit::ReleaseShapeRecord(uint32_t handle, bool refresh)
                 RefreshPairs(*scene, *actor);
             }
         }
+        ++m_ShapeFilterChanges;
         if (scene)
             for (auto it = scene->ignoredShapes.begin(); it != scene->ignoredShapes.end();)
                 it = it->first == handle || it->second == handle ? scene->ignoredShapes.erase(it) : std::next(it);

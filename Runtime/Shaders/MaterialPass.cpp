@@ -3,6 +3,7 @@
 #include "External/tintcraft/Library/IntShader.h"
 #include "External/tintcraft/Library/ShaderPass.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/Shaders/Material.h"
@@ -86,6 +87,7 @@ const ChannelAssigns* Material::SetCachedPass(CachedShaderPass& entry, bool comp
 
 const ChannelAssigns* Material::SetPass(int passNumber, int subShaderIndex, bool allowRecording)
 {
+    FlushDeferredDraws();
     KeywordScope scope(m_ShaderKeywordSet);
     Shader* shader = GetShader();
     if (m_PropertiesChanged)
@@ -104,6 +106,7 @@ const ChannelAssigns* Material::SetPass(int passNumber, int subShaderIndex, bool
 
 const ChannelAssigns* Material::SetPassWithShader(int passNumber, Shader* shader, int subShaderIndex)
 {
+    FlushDeferredDraws();
     if (PPtr<Shader>(shader) == m_Shader)
         return SetPass(passNumber, subShaderIndex, true);
     KeywordScope scope(m_ShaderKeywordSet);

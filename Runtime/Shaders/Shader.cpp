@@ -11,6 +11,7 @@
 #include "External/tintcraft/Library/ShaderParser.h"
 #include "External/tintcraft/Library/ShaderTagIDs.h"
 #include "External/tintcraft/Library/TintcraftSetup.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Textures/GeneratedTextures.h"
@@ -333,6 +334,7 @@ bool Shader::IsDependentOn(PPtr<Shader> other) const
 
 const ChannelAssigns* Shader::SetPass(int subShader, int pass, const Tintcraft::PropertySheet* props)
 {
+    FlushDeferredDraws();
     Tintcraft::Pass* found = FindPass(m_ParsedShader, subShader, pass);
     return found != nullptr ? found->ApplyPass(props) : nullptr;
 }

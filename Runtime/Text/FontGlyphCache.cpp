@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -69,6 +70,8 @@ void UploadGlyphPixels(Texture2D& texture, const uint8_t* pixels, int byteCount,
 {
     if (!IsGfxDevice())
         return;
+    // Texts held for one draw were laid out against the texture as it is.
+    FlushDeferredDraws();
     const TextureColorSpace colorSpace =
         GetActiveColorSpace() == kLinearColorSpace ? texture.GetStoredColorSpace() : TextureColorSpace(0);
     GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), const_cast<uint8_t*>(pixels), byteCount, 0, x, y, width, height,
@@ -260,6 +263,7 @@ bool Font::AddCharacterToTexture(unsigned c, int size, unsigned style)
 
 bool Font::ResetCachedTexture()
 {
+    FlushDeferredDraws();
     if (!IsDynamic())
         return true;
     m_CharacterRects.clear();

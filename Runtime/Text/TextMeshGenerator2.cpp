@@ -796,6 +796,53 @@ void TextMeshGenerator2::RenderRaw(const ChannelAssigns& channels)
     m_LastUsedFrame = CurrentFrame();
 }
 
+bool TextMeshGenerator2::AppendToBatch(const Vector2f& offset, std::vector<TextBatchVertex>& vertices, std::vector<uint16_t>& indices)
+{
+    m_LastUsedFrame = CurrentFrame();
+    Mesh* mesh = GetMesh();
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
+        return true;
+    const SubMesh& subMesh = mesh->GetSubMeshFast(0);
+    const uint16_t* source = mesh->GetSubMeshBuffer16(0);
+    if (subMesh.indexCount == 0 || subMesh.vertexCount == 0 || source == nullptr)
+        return true;
+    const size_t base = vertices.size();
+    if (base + subMesh.vertexCount > 65536)
+        return false;
+    const VertexData& data = mesh->GetVertexData();
+    const uint8_t* positions = data.GetChannelDataPtr(kShaderChannelVertex);
+    const uint8_t* colors = data.GetChannelDataPtr(kShaderChannelColor);
+    const uint8_t* uvs = data.GetChannelDataPtr(kShaderChannelTexCoord0);
+    if (positions == nullptr || colors == nullptr || uvs == nullptr)
+        return true;
+    const uint32_t positionStride = data.GetChannelStride(kShaderChannelVertex);
+    const uint32_t colorStride = data.GetChannelStride(kShaderChannelColor);
+    const uint32_t uvStride = data.GetChannelStride(kShaderChannelTexCoord0);
+    vertices.resize(base + subMesh.vertexCount);
+    for (uint32_t i = 0; i < subMesh.vertexCount; ++i)
+    {
+        const size_t v = size_t(subMesh.firstVertex) + i;
+        float p[3], uv[2];
+        std::memcpy(p, positions + v * positionStride, sizeof(p));
+        std::memcpy(uv, uvs + v * uvStride, sizeof(uv));
+        TextBatchVertex& out = vertices[base + i];
+        // The sums the device makes of a translation by offset: the vertices stay where a draw moved
+        // by the view matrix would put them.
+        out.x = p[0] + offset.x;
+        out.y = p[1] + offset.y;
+        out.z = p[2];
+        std::memcpy(&out.color, colors + v * colorStride, sizeof(out.color));
+        out.u = uv[0];
+        out.v = uv[1];
+    }
+    const size_t firstIndex = indices.size();
+    indices.resize(firstIndex + subMesh.indexCount);
+    const int rebase = int(base) - int(subMesh.firstVertex);
+    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        indices[firstIndex + i] = uint16_t(int(source[i]) + rebase);
+    return true;
+}
+
 void TextMeshGenerator2::Render(const Rectf& rect, const ChannelAssigns& channels)
 {
     if (IsGfxDevice())

@@ -27,6 +27,16 @@ class ChannelAssigns;
 class Font;
 class Mesh;
 
+// One vertex of a batch of texts: position, colour (in the device's byte order) and first texture
+// coordinates, the default layout of those channels.
+struct TextBatchVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(TextBatchVertex) == 24, "the default layout of position, colour and first texture coordinates");
+
 enum TextAnchor
 {
     kUpperLeft = 0,
@@ -78,6 +88,10 @@ public:
     // Draws sub-mesh 0 placed in the rectangle (by the anchor), restoring the device's view and world
     // matrices, and marks the generator used.
     void Render(const Rectf& rect, const ChannelAssigns& channels);
+    // Appends the triangles of sub-mesh 0, moved by offset, to a batch of texts drawn later in one go
+    // (indices rebased on the vertices already there) and marks the generator used. False, with nothing
+    // appended, when the batch would pass 65,536 vertices.
+    bool AppendToBatch(const Vector2f& offset, std::vector<TextBatchVertex>& vertices, std::vector<uint16_t>& indices);
 
     // Where the layout's origin goes inside the rectangle for the generator's anchor.
     Vector2f GetTextOffset(const Rectf& rect) const;

@@ -6,6 +6,7 @@
 
 #include "External/tintcraft/Library/PropertySheet.h"
 #include "External/tintcraft/Library/TexEnv.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/TextureFormat.h"
@@ -638,6 +639,7 @@ bool RenderTexture::SetActive(int count, const RenderSurfaceHandle* colorHandles
 {
     if (!IsGfxDevice())
         return false;
+    FlushDeferredDraws();
     GfxDevice& device = GetGfxDevice();
     const int kMaxColorTargets = 8;
     count = std::clamp(count, 1, kMaxColorTargets);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/DXTCompression.h"
@@ -210,6 +211,8 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     GfxDevice* device = GetGfxDeviceIfAny();
     if (device == nullptr)
         return;
+    // Draws held back for merging belong in the pixels read.
+    FlushDeferredDraws();
     const bool toBackBuffer = RenderTexture::GetActive() == nullptr;
     if (!device->IsInsideFrame() && toBackBuffer)
         ErrorStringObject("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",

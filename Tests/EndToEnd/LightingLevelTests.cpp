@@ -4,7 +4,8 @@
 // on the forward and on the deferred-lighting path, on the render thread and with the device called
 // directly, the deferred yard equal to the forward one within two levels; a box face the sun or a spot
 // light meets at 75 degrees, lit all over (no shadow acne), and 2,000 turned cubes whose lit sides are lit
-// and whose shadows fall on the ground in every cascade, on both paths;
+// and whose shadows fall on the ground in every cascade, on both paths; a box under two directional
+// lights that both cast its shadow, on both paths, and only the sun's when the second casts none;
 // a level whose renderers show their lightmaps on the vertex-lit, forward and deferred paths.
 #include <gtest/gtest.h>
 
@@ -148,6 +149,20 @@ TEST_F(LightingLevel, TwoThousandTurnedCubesAreLitOnTheirLitSidesAndShadowedInEv
         ASSERT_FALSE(shot.empty());
         Check({"check-cubes", shot});
     }
+}
+
+// On the forward path the second directional light is an add light: its shadows are collected on screen
+// into a texture of its own, beside the sun's.
+TEST_F(LightingLevel, TwoDirectionalLightsEachCastTheBoxsShadow)
+{
+    for (const char* path : {"1", "2"})
+        for (const char* shadows : {"1", "0"})
+        {
+            SCOPED_TRACE(testing::Message() << "path " << path << ", second light's shadows " << shadows);
+            const std::string shot = Play({"twosuns", shadows, path}, "twosuns.scene");
+            ASSERT_FALSE(shot.empty());
+            Check({"check-twosuns", shot, shadows});
+        }
 }
 
 TEST_F(LightingLevel, LightmappedRenderersShowTheirMapsOnEveryRenderingPath)

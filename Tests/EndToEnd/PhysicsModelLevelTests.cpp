@@ -329,3 +329,36 @@ TEST(PhysicsModelLevel, ABannerTearsWhenItsPostIsDraggedAway)
         EXPECT_EQ(0, between) << log;
     }
 }
+
+// The same banner, whole (no tear factor), held by the pole and by the post dragged away: a tearable
+// attachment to the post (the default attachment tear factor of 0.5) lets go of the banner, which hangs
+// from the pole (its top edge still at the pole's height) and reaches no further than its 2 m length past
+// it; a non-tearable one carries its edge
+// along to the post 3 m away. The banner itself never tears.
+TEST(PhysicsModelLevel, ABannerTearsOffATearableAttachmentWhenItsPostIsDraggedAway)
+{
+    for (const char* attachment : {"tearable", ""})
+    {
+        SCOPED_TRACE(attachment);
+        PlayerSandbox sandbox;
+        const std::string log = PlayTrackedLevel(sandbox, std::string("gameobject Pole\n  position 0 5 -1\n  boxcollider size 2.4 0.1 0.1\n"
+                                                                      "gameobject DragPost\n  position 0 5 1\n  rigidbody kinematic\n  boxcollider size 2.4 0.1 0.1\n"
+                                                                      "gameobject Banner\n  position 0 5 0\n  scale 0.2 1 0.2\n  meshfilter plane\n"
+                                                                      "  interactivecloth attach Pole attach DragPost ") +
+                                                              attachment + " thickness 0.02\ngameobject Director 100 drag 0 0 3\n  script EndToEndScripts.dll PhysicsTrack\n");
+        const Tracks tracks = ReadTracks(log);
+        EXPECT_NEAR(At(tracks, "DragPost", 100).p[2], 4.0F, 0.05F) << log;
+        int between = -1;
+        float reach = 0.0F, top = 0.0F;
+        char teared[8] = {};
+        const size_t at = log.find("cloth Banner teared ");
+        ASSERT_NE(at, std::string::npos) << log;
+        ASSERT_EQ(4, std::sscanf(log.c_str() + at, "cloth Banner teared %7s between %d reach %f top %f", teared, &between, &reach, &top)) << log;
+        EXPECT_STREQ("False", teared);
+        EXPECT_NEAR(top, 5.0F, 0.05F) << "the pole holds it";
+        if (std::string(attachment) == "tearable")
+            EXPECT_LT(reach, 1.2F) << log;
+        else
+            EXPECT_NEAR(reach, 4.0F, 0.05F) << log;
+    }
+}

@@ -20,6 +20,13 @@
                                                shadows
   lighting_check.py check-cubes <png>          the cubes' faces and the ground, out to where the shadows fade
                                                (every shadow cascade), against the ray caster
+  lighting_check.py twosuns <folder> <shadows> [<path>]
+                                               a tall box under the sun and a second, warmer sun from behind
+                                               on the right, both directional, the sun with hard shadows and
+                                               the second sun with hard shadows (1) or none (0)
+  lighting_check.py check-twosuns <png> <shadows>
+                                               the ground and the box against the ray caster: the box's
+                                               shadow from each sun, the second's only with <shadows> 1
 
 The ray caster follows every sampled pixel's camera ray to the nearest box face or the ground, and from
 there a ray towards the sun (or the spot light) that finds whether a box blocks it. The expected colour is
@@ -72,9 +79,21 @@ SPOT_COLOR = (1.0, 0.95, 0.9)
 SPOT_INTENSITY = 0.6
 
 
-def sun_forward():
-    p, y = math.radians(SUN_PITCH), math.radians(SUN_YAW)
+# The second sun of the two-sun level: from behind the box on the right, so that the box's shadow falls
+# to the front left, apart from the sun's to the right; dimmer than the sun, which stays the main light.
+SECOND_SUN_PITCH, SECOND_SUN_YAW = 45.0, -135.0
+SECOND_SUN_COLOR = (1.0, 0.8, 0.6)
+SECOND_SUN_INTENSITY = 0.3
+TALL_BOX = ([0.0, 0.75, 0.0], [1.0, 1.5, 1.0])
+
+
+def light_forward(pitch, yaw):
+    p, y = math.radians(pitch), math.radians(yaw)
     return np.array([math.sin(y) * math.cos(p), -math.sin(p), math.cos(y) * math.cos(p)])
+
+
+def sun_forward():
+    return light_forward(SUN_PITCH, SUN_YAW)
 
 
 def yaw_matrix(degrees):
@@ -332,8 +351,8 @@ def camera_frame():
     return ("origin", right, up, forward)
 
 
-def sun_frame():
-    f = sun_forward()
+def sun_frame(f=None):
+    f = sun_forward() if f is None else f
     a = np.cross(f, [0.0, 1.0, 0.0])
     a /= np.linalg.norm(a)
     return ("parallel", a, np.cross(f, a), f)
@@ -550,8 +569,70 @@ def check_close(first, second, levels):
     return 1 if len(over) else 0
 
 
+def two_suns_text(shadows, path):
+    lines = header(path) + sun_lines(1)
+    lines += ["gameobject Second Sun", "  position 0 10 0", "  rotation %g %g 0" % (SECOND_SUN_PITCH, SECOND_SUN_YAW),
+              "  light directional color %g %g %g 1 intensity %g shadows %d strength %g" %
+              (SECOND_SUN_COLOR + (SECOND_SUN_INTENSITY, shadows, SHADOW_STRENGTH))]
+    lines += box_lines("Box", Box(TALL_BOX[0], TALL_BOX[1], 0.0), 0.0) + materials()
+    return "\n".join(lines) + "\n"
+
+
+def check_two_suns(path, second_shadows):
+    """Each sun adds albedo x 2 x colour x intensity x max(0, n.l) x its shadow, where the box hides it
+    (the second sun's shadow only when it casts shadows); points where either shadow's edge is near are
+    not sampled."""
+    image = rc.read_png(path)
+    height, width = image.shape[:2]
+    box = Box(TALL_BOX[0], TALL_BOX[1], 0.0)
+    columns, rows, points, normals, ids = sample_frame(width, height, [box], 5.0, 2)
+    suns = [(sun_forward(), SUN_COLOR, SUN_INTENSITY, True),
+            (light_forward(SECOND_SUN_PITCH, SECOND_SUN_YAW), SECOND_SUN_COLOR, SECOND_SUN_INTENSITY, second_shadows)]
+    keep = np.ones(len(ids), dtype=bool)
+    hidden = []
+    for forward, _, _, _ in suns:
+        towards = -forward
+        settled, blocked = shadow_is_settled(points, normals, [box], lambda p, t=towards: (np.repeat(t[None, :], len(p), axis=0), 1e9),
+                                             sun_frame(forward))
+        ndl = normals @ towards
+        keep &= settled & ~((ids > 0) & (ndl > 0.0) & (ndl < math.cos(math.radians(80.0))))
+        hidden.append(blocked & (ndl > 0.0))
+    albedo = np.where((ids == 0)[:, None], np.array(GROUND), np.array(BOX))
+    light = np.repeat(np.array(AMBIENT)[None, :], len(ids), axis=0)
+    for (forward, color, intensity, casts), blocked in zip(suns, hidden):
+        shadow = np.where(blocked & casts, np.minimum(1.0, 1.0 - SHADOW_STRENGTH + shadow_fade(points)), 1.0)
+        light += 2.0 * intensity * np.array(color)[None, :] * (np.maximum(0.0, normals @ -forward) * shadow)[:, None]
+    expected = np.minimum(1.0, albedo * light)
+    ground = ids == 0
+    kinds = {"ground lit by both suns": ground & ~hidden[0] & ~hidden[1],
+             "ground hidden from the sun": ground & hidden[0] & ~hidden[1],
+             "ground hidden from the second sun": ground & ~hidden[0] & hidden[1]}
+    names = []
+    for k in range(len(ids)):
+        name = "box face %d" % ((ids[k] - 1) % 6) if ids[k] > 0 else "ground"
+        if hidden[0][k]:
+            name += " in the sun's shadow"
+        if hidden[1][k]:
+            name += " in the second sun's shadow" if second_shadows else " the second sun would shadow"
+        names.append(name)
+    failures = compare(image, columns[keep], rows[keep], expected[keep], [n for n, k in zip(names, keep) if k], TOLERANCE)
+    counts = {what: int(np.sum(where & keep)) for what, where in kinds.items()}
+    print("%d points checked (%s), %d failures" % (int(keep.sum()), ", ".join("%s %d" % kv for kv in counts.items()), failures))
+    for what, count in counts.items():
+        if count < 150:
+            print("FAIL only %d points of %s" % (count, what))
+            return 1
+    return 1 if failures else 0
+
+
 def main():
     args = sys.argv[1:]
+    if len(args) in (3, 4) and args[0] == "twosuns":
+        path = int(args[3]) if len(args) == 4 else None
+        open(os.path.join(args[1], "twosuns.scene"), "w").write(two_suns_text(int(args[2]), path))
+        return 0
+    if len(args) == 3 and args[0] == "check-twosuns":
+        return check_two_suns(args[1], args[2] == "1")
     if len(args) == 3 and args[0] == "yard":
         open(os.path.join(args[1], "yard.scene"), "w").write(yard_text(int(args[2])))
         return 0

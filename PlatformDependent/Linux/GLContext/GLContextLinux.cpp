@@ -62,6 +62,29 @@ BackgroundDisplayStart& GetBackgroundDisplayStart()
     return s_Start;
 }
 
+// The driver's warm-up for the window system's contexts (StartGraphicsDriverWarmUp). The thread writes
+// only `display`; it is read after the join, under `mutex`. Never destroyed, as the display start's record.
+struct DriverWarmUp
+{
+    std::mutex mutex;
+    std::thread thread;
+    EGLDisplay display = EGL_NO_DISPLAY;
+};
+DriverWarmUp& GetDriverWarmUp()
+{
+    static DriverWarmUp& s_WarmUp = *new DriverWarmUp();
+    return s_WarmUp;
+}
+
+// Joins the warm-up's thread; its display stays open. Nothing when none runs.
+void JoinDriverWarmUp()
+{
+    DriverWarmUp& warmUp = GetDriverWarmUp();
+    std::lock_guard<std::mutex> lock(warmUp.mutex);
+    if (warmUp.thread.joinable())
+        warmUp.thread.join();
+}
+
 const char* EGLErrorText(EGLint error)
 {
     switch (error)
@@ -285,6 +308,9 @@ GLPlatformContext* CreateSDLContext(const GLPixelFormatRequest& request, int wid
 {
     if (!InitSDLVideo())
         return nullptr;
+    // The window system loads the driver with its first context: once the warm-up has loaded it, so that
+    // the two never set the driver up at the same time.
+    JoinDriverWarmUp();
     SDL_GL_ResetAttributes();
     const int channelBits = request.colorBits >= 24 ? 8 : 5;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
@@ -332,6 +358,8 @@ GLPlatformContext* CreateSDLContext(const GLPixelFormatRequest& request, int wid
         s_CurrentContext = reinterpret_cast<GLPlatformContext*>(1);  // force the restore below
         MakePlatformContextCurrent(previous);
     }
+    // The window system holds the driver now (or could not use it): the warm-up's display goes.
+    FinishGraphicsDriverWarmUp();
     if (context == nullptr)
         return nullptr;
 
@@ -378,6 +406,8 @@ GLPlatformContext* CreatePlatformContext(const GLPixelFormatRequest& request, in
     s_BackendLocked = true;
     if (s_Backend == kGLContextBackendSDL)
         return CreateSDLContext(request, width, height, share);
+    // Headless contexts have their own display: a warm-up's is not needed.
+    FinishGraphicsDriverWarmUp();
     return CreateEGLContext(request, width, height, share);
 }
 }
@@ -422,6 +452,38 @@ void StartEGLDisplayInBackground()
         // Nothing was started: the device opens the display itself when it is made.
         printf_console("Could not create the display's start-up thread (%s): the display is opened when the device is made\n", error.what());
     }
+}
+
+void StartGraphicsDriverWarmUp()
+{
+    DriverWarmUp& warmUp = GetDriverWarmUp();
+    std::lock_guard<std::mutex> lock(warmUp.mutex);
+    if (s_BackendLocked || warmUp.thread.joinable() || warmUp.display != EGL_NO_DISPLAY)
+        return;
+    // The environment is written here, on the calling thread, never while the driver reads it.
+    ApplySoftwareRendererChoice();
+    try
+    {
+        warmUp.thread = std::thread([&warmUp] {
+            // A display that does not open only leaves the loading to the window system.
+            const char* error = nullptr;
+            warmUp.display = OpenEGLDisplay(error);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // Without the thread the window system's first context loads the driver itself.
+    }
+}
+
+void FinishGraphicsDriverWarmUp()
+{
+    JoinDriverWarmUp();
+    DriverWarmUp& warmUp = GetDriverWarmUp();
+    std::lock_guard<std::mutex> lock(warmUp.mutex);
+    if (warmUp.display != EGL_NO_DISPLAY)
+        eglTerminate(warmUp.display);
+    warmUp.display = EGL_NO_DISPLAY;
 }
 
 void FinishEGLDisplayStart()

@@ -44,6 +44,16 @@ void StartEGLDisplayInBackground();
 // Joins a background start; nothing when none runs. Every start is joined by the master context's
 // creation or by this call, before the process exits. Any thread.
 void FinishEGLDisplayStart();
+// Windowed start-up: the driver's loading (mapping and binding the software rasteriser and its compiler,
+// the slowest part of the first window-system context) on a thread of its own while the window system
+// starts: the thread opens an EGL surfaceless display, which loads the same driver. The first
+// window-system context waits for the thread, takes the loaded driver and ends the display. Main thread,
+// before the master context exists; set g_ForceGLRefDevice first. Nothing once a context exists or while
+// a warm-up is pending; without its thread the first context loads the driver as it would have.
+void StartGraphicsDriverWarmUp();
+// Joins a warm-up and ends its display; nothing when none is pending. Every warm-up is finished by the
+// first window-system context or by this call, before the process exits. Any thread.
+void FinishGraphicsDriverWarmUp();
 GLContextBackend GetGLContextBackend();
 
 // A pixel-format request, as the context code builds it.

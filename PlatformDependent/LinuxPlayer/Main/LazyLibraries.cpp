@@ -23,6 +23,7 @@ extern "C"
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibrarySDL = {"libSDL2-2.0.so.0", nullptr};
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryGTK = {"libgtk-3.so.0", nullptr};
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryTheora = {"libtheoradec.so.1", nullptr};
+    __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryCurl = {"libcurl.so.4", nullptr};
 
     __attribute__((visibility("hidden"), used)) void* NerinResolveLazySymbol(NerinLazySlot* slot);
 }
@@ -121,9 +122,11 @@ NerinLazyResolveThunk:
 #define NERIN_LAZY_SDL(name) NERIN_LAZY_FUNCTION(NerinLazyLibrarySDL, name)
 #define NERIN_LAZY_GTK(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryGTK, name)
 #define NERIN_LAZY_THEORA(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryTheora, name)
+#define NERIN_LAZY_CURL(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryCurl, name)
 #include "PlatformDependent/LinuxPlayer/Main/LazySDLFunctions.inc"
 #include "PlatformDependent/LinuxPlayer/Main/LazyGTKFunctions.inc"
 #include "PlatformDependent/LinuxPlayer/Main/LazyTheoraFunctions.inc"
+#include "PlatformDependent/LinuxPlayer/Main/LazyCurlFunctions.inc"
 
 // Whether a subsystem was started asks nothing of a library that was never opened: none was.
 extern "C" __attribute__((visibility("hidden"))) uint32_t SDL_WasInit(uint32_t flags)

@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/ChannelsGL.h"
@@ -95,6 +96,8 @@ DynamicNullVBO::~DynamicNullVBO()
 bool DynamicNullVBO::GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode renderMode, void** outVertices,
                               void** outIndices)
 {
+    // Held draws use this buffer too: they go before the chunk is taken.
+    FlushDeferredDraws();
     m_IsInsideChunk = true;
     m_LastChunkShaderChannelMask = shaderChannelMask;
     m_LastRenderMode = renderMode;

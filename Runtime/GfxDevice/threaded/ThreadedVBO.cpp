@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -257,6 +258,8 @@ ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient& device)
 bool ThreadedDynamicVBO::GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode renderMode, void** outVertices,
                                   void** outIndices)
 {
+    // Held draws use this buffer too: they go before the chunk is taken.
+    FlushDeferredDraws();
     m_IsInsideChunk = true;
     m_LastChunkShaderChannelMask = shaderChannelMask;
     m_LastRenderMode = renderMode;

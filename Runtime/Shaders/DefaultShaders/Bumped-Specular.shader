@@ -1307,6 +1307,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1316,7 +1319,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1327,6 +1331,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1376,6 +1383,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1422,6 +1431,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1451,6 +1462,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1460,7 +1474,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1471,6 +1486,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1520,6 +1538,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1566,6 +1586,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1595,6 +1617,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1604,7 +1629,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1615,6 +1641,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1664,6 +1693,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1710,6 +1741,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1739,6 +1772,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1748,7 +1784,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1759,6 +1796,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1808,6 +1848,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1854,6 +1896,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1883,6 +1927,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1892,7 +1939,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1903,6 +1951,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1952,6 +2003,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1998,6 +2051,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2028,6 +2083,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2037,7 +2095,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2048,6 +2107,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2097,6 +2159,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2143,6 +2207,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2174,6 +2240,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2183,7 +2252,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2194,6 +2264,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2243,6 +2316,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2289,6 +2364,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2319,6 +2396,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2328,7 +2408,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2339,6 +2420,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2388,6 +2472,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2434,6 +2520,320 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  vec3 n = SurfaceNormal();
+  vec3 l = normalize(toLight);
+  float lambert = max(0.0, dot(n, l));
+  vec4 color = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+#ifdef STD_SPECULAR
+  float spec = Highlight(n, l) * tex.a * atten;
+  color.rgb += _LightColor0.rgb * _SpecColor.rgb * (spec * 2.0);
+  color.a += _SpecColor.a * spec;
+#endif
+  gl_FragColor = color;
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define STD_SPECULAR 1
+#define STD_BUMPED 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+#ifdef STD_BUMPED
+varying vec3 xlv_Tangent;
+varying vec3 xlv_Binormal;
+varying vec2 xlv_BumpUV;
+#endif
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef STD_BUMPED
+attribute vec4 TANGENT;
+uniform vec4 _BumpMap_ST;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+#ifdef STD_BUMPED
+  vec3 t = normalize((_Object2World * vec4(TANGENT.xyz, 0.0)).xyz);
+  xlv_Tangent = t;
+  xlv_Binormal = cross(n, t) * TANGENT.w;
+  xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
+#endif
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+#ifdef STD_BUMPED
+uniform sampler2D _BumpMap;
+#endif
+#ifdef STD_CUTOUT
+uniform float _Cutoff;
+#endif
+#ifdef STD_SPECULAR
+uniform vec4 _SpecColor;
+uniform float _Shininess;
+uniform vec4 _WorldSpaceCameraPos;
+#endif
+// The world normal: the interpolated one, or the normal map's in the surface's tangent frame. A normal
+// map keeps x in alpha and y in green (as compressed ones are stored, and the default bump texture), or, with
+// an alpha of 1, x, y and z in red, green and blue.
+vec3 SurfaceNormal() {
+#ifdef STD_BUMPED
+  vec4 bump = texture2D(_BumpMap, xlv_BumpUV);
+  vec2 xy = (bump.a > 0.999 ? bump.rg : bump.ag) * 2.0 - 1.0;
+  float z = sqrt(max(0.0, 1.0 - dot(xy, xy)));
+  return normalize(xlv_Tangent * xy.x + xlv_Binormal * xy.y + normalize(xlv_Normal) * z);
+#else
+  return normalize(xlv_Normal);
+#endif
+}
+#ifdef STD_SPECULAR
+// Blinn-Phong: the half vector between the light and the eye, raised to the shininess x 128.
+float Highlight(vec3 n, vec3 toLight) {
+  vec3 h = normalize(toLight + normalize(_WorldSpaceCameraPos.xyz - xlv_World));
+  return pow(max(0.0, dot(n, h)), max(_Shininess, 0.01) * 128.0);
+}
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
+uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 tex = texture2D(_MainTex, xlv_UV);
+  vec4 albedo = tex * _Color;
+#ifdef STD_CUTOUT
+  if (albedo.a < _Cutoff) discard;
+#endif
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  vec3 n = SurfaceNormal();
+  vec3 l = normalize(toLight);
+  float lambert = max(0.0, dot(n, l));
+  vec4 color = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+#ifdef STD_SPECULAR
+  float spec = Highlight(n, l) * tex.a * atten;
+  color.rgb += _LightColor0.rgb * _SpecColor.rgb * (spec * 2.0);
+  color.a += _SpecColor.a * spec;
+#endif
+  gl_FragColor = color;
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define STD_SPECULAR 1
+#define STD_BUMPED 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+#ifdef STD_BUMPED
+varying vec3 xlv_Tangent;
+varying vec3 xlv_Binormal;
+varying vec2 xlv_BumpUV;
+#endif
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef STD_BUMPED
+attribute vec4 TANGENT;
+uniform vec4 _BumpMap_ST;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+#ifdef STD_BUMPED
+  vec3 t = normalize((_Object2World * vec4(TANGENT.xyz, 0.0)).xyz);
+  xlv_Tangent = t;
+  xlv_Binormal = cross(n, t) * TANGENT.w;
+  xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
+#endif
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+#ifdef STD_BUMPED
+uniform sampler2D _BumpMap;
+#endif
+#ifdef STD_CUTOUT
+uniform float _Cutoff;
+#endif
+#ifdef STD_SPECULAR
+uniform vec4 _SpecColor;
+uniform float _Shininess;
+uniform vec4 _WorldSpaceCameraPos;
+#endif
+// The world normal: the interpolated one, or the normal map's in the surface's tangent frame. A normal
+// map keeps x in alpha and y in green (as compressed ones are stored, and the default bump texture), or, with
+// an alpha of 1, x, y and z in red, green and blue.
+vec3 SurfaceNormal() {
+#ifdef STD_BUMPED
+  vec4 bump = texture2D(_BumpMap, xlv_BumpUV);
+  vec2 xy = (bump.a > 0.999 ? bump.rg : bump.ag) * 2.0 - 1.0;
+  float z = sqrt(max(0.0, 1.0 - dot(xy, xy)));
+  return normalize(xlv_Tangent * xy.x + xlv_Binormal * xy.y + normalize(xlv_Normal) * z);
+#else
+  return normalize(xlv_Normal);
+#endif
+}
+#ifdef STD_SPECULAR
+// Blinn-Phong: the half vector between the light and the eye, raised to the shininess x 128.
+float Highlight(vec3 n, vec3 toLight) {
+  vec3 h = normalize(toLight + normalize(_WorldSpaceCameraPos.xyz - xlv_World));
+  return pow(max(0.0, dot(n, h)), max(_Shininess, 0.01) * 128.0);
+}
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
+uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 tex = texture2D(_MainTex, xlv_UV);
+  vec4 albedo = tex * _Color;
+#ifdef STD_CUTOUT
+  if (albedo.a < _Cutoff) discard;
+#endif
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);

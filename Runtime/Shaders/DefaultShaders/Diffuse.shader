@@ -13,7 +13,7 @@ Properties {
 }
 // Forward lighting: the base pass adds the ambient and spherical-harmonics light, the vertex lights and
 // the main directional light (with its screen-space shadows), each further per-pixel light adds a pass
-// (spot and point lights with their shadow maps).
+// (spot and point lights with their shadow maps, directional lights with screen-space shadows of their own).
 // Lights count twice, as the fixed-function passes double theirs.
 // Deferred lighting: the base pass writes the world normal (no specular), the final pass multiplies the
 // albedo with the light buffer's light (stored as exp2(-light) unless the camera renders in HDR) plus the
@@ -1303,6 +1303,138 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#ifdef SHADOWS_SCREEN
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  xlv_Normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _Color;
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 albedo = texture2D(_MainTex, xlv_UV) * _Color;
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#ifdef SHADOWS_SCREEN
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
   float lambert = max(0.0, dot(normalize(xlv_Normal), normalize(toLight)));
   gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
 }

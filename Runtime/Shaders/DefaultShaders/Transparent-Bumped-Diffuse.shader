@@ -355,6 +355,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -364,7 +367,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -375,6 +379,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -424,6 +431,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -470,6 +479,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -499,6 +510,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -508,7 +522,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -519,6 +534,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -568,6 +586,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -614,6 +634,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -643,6 +665,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -652,7 +677,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -663,6 +689,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -712,6 +741,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -758,6 +789,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -787,6 +820,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -796,7 +832,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -807,6 +844,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -856,6 +896,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -902,6 +944,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -931,6 +975,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -940,7 +987,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -951,6 +999,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1000,6 +1051,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1046,6 +1099,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);

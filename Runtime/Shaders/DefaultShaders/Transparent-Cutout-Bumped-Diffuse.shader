@@ -1306,6 +1306,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1315,7 +1318,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1326,6 +1330,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1375,6 +1382,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1421,6 +1430,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1450,6 +1461,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1459,7 +1473,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1470,6 +1485,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1519,6 +1537,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1565,6 +1585,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1594,6 +1616,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1603,7 +1628,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1614,6 +1640,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1663,6 +1692,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1709,6 +1740,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1738,6 +1771,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1747,7 +1783,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1758,6 +1795,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1807,6 +1847,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1853,6 +1895,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1882,6 +1926,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1891,7 +1938,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1902,6 +1950,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1951,6 +2002,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1997,6 +2050,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2027,6 +2082,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2036,7 +2094,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2047,6 +2106,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2096,6 +2158,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2142,6 +2206,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2173,6 +2239,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2182,7 +2251,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2193,6 +2263,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2242,6 +2315,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2288,6 +2363,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2318,6 +2395,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2327,7 +2407,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2338,6 +2419,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2387,6 +2471,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2433,6 +2519,320 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  vec3 n = SurfaceNormal();
+  vec3 l = normalize(toLight);
+  float lambert = max(0.0, dot(n, l));
+  vec4 color = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+#ifdef STD_SPECULAR
+  float spec = Highlight(n, l) * tex.a * atten;
+  color.rgb += _LightColor0.rgb * _SpecColor.rgb * (spec * 2.0);
+  color.a += _SpecColor.a * spec;
+#endif
+  gl_FragColor = color;
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define STD_BUMPED 1
+#define STD_CUTOUT 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+#ifdef STD_BUMPED
+varying vec3 xlv_Tangent;
+varying vec3 xlv_Binormal;
+varying vec2 xlv_BumpUV;
+#endif
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef STD_BUMPED
+attribute vec4 TANGENT;
+uniform vec4 _BumpMap_ST;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+#ifdef STD_BUMPED
+  vec3 t = normalize((_Object2World * vec4(TANGENT.xyz, 0.0)).xyz);
+  xlv_Tangent = t;
+  xlv_Binormal = cross(n, t) * TANGENT.w;
+  xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
+#endif
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+#ifdef STD_BUMPED
+uniform sampler2D _BumpMap;
+#endif
+#ifdef STD_CUTOUT
+uniform float _Cutoff;
+#endif
+#ifdef STD_SPECULAR
+uniform vec4 _SpecColor;
+uniform float _Shininess;
+uniform vec4 _WorldSpaceCameraPos;
+#endif
+// The world normal: the interpolated one, or the normal map's in the surface's tangent frame. A normal
+// map keeps x in alpha and y in green (as compressed ones are stored, and the default bump texture), or, with
+// an alpha of 1, x, y and z in red, green and blue.
+vec3 SurfaceNormal() {
+#ifdef STD_BUMPED
+  vec4 bump = texture2D(_BumpMap, xlv_BumpUV);
+  vec2 xy = (bump.a > 0.999 ? bump.rg : bump.ag) * 2.0 - 1.0;
+  float z = sqrt(max(0.0, 1.0 - dot(xy, xy)));
+  return normalize(xlv_Tangent * xy.x + xlv_Binormal * xy.y + normalize(xlv_Normal) * z);
+#else
+  return normalize(xlv_Normal);
+#endif
+}
+#ifdef STD_SPECULAR
+// Blinn-Phong: the half vector between the light and the eye, raised to the shininess x 128.
+float Highlight(vec3 n, vec3 toLight) {
+  vec3 h = normalize(toLight + normalize(_WorldSpaceCameraPos.xyz - xlv_World));
+  return pow(max(0.0, dot(n, h)), max(_Shininess, 0.01) * 128.0);
+}
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
+uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 tex = texture2D(_MainTex, xlv_UV);
+  vec4 albedo = tex * _Color;
+#ifdef STD_CUTOUT
+  if (albedo.a < _Cutoff) discard;
+#endif
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  vec3 n = SurfaceNormal();
+  vec3 l = normalize(toLight);
+  float lambert = max(0.0, dot(n, l));
+  vec4 color = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+#ifdef STD_SPECULAR
+  float spec = Highlight(n, l) * tex.a * atten;
+  color.rgb += _LightColor0.rgb * _SpecColor.rgb * (spec * 2.0);
+  color.a += _SpecColor.a * spec;
+#endif
+  gl_FragColor = color;
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define STD_BUMPED 1
+#define STD_CUTOUT 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+#ifdef STD_BUMPED
+varying vec3 xlv_Tangent;
+varying vec3 xlv_Binormal;
+varying vec2 xlv_BumpUV;
+#endif
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef STD_BUMPED
+attribute vec4 TANGENT;
+uniform vec4 _BumpMap_ST;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+#ifdef STD_BUMPED
+  vec3 t = normalize((_Object2World * vec4(TANGENT.xyz, 0.0)).xyz);
+  xlv_Tangent = t;
+  xlv_Binormal = cross(n, t) * TANGENT.w;
+  xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
+#endif
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+#ifdef STD_BUMPED
+uniform sampler2D _BumpMap;
+#endif
+#ifdef STD_CUTOUT
+uniform float _Cutoff;
+#endif
+#ifdef STD_SPECULAR
+uniform vec4 _SpecColor;
+uniform float _Shininess;
+uniform vec4 _WorldSpaceCameraPos;
+#endif
+// The world normal: the interpolated one, or the normal map's in the surface's tangent frame. A normal
+// map keeps x in alpha and y in green (as compressed ones are stored, and the default bump texture), or, with
+// an alpha of 1, x, y and z in red, green and blue.
+vec3 SurfaceNormal() {
+#ifdef STD_BUMPED
+  vec4 bump = texture2D(_BumpMap, xlv_BumpUV);
+  vec2 xy = (bump.a > 0.999 ? bump.rg : bump.ag) * 2.0 - 1.0;
+  float z = sqrt(max(0.0, 1.0 - dot(xy, xy)));
+  return normalize(xlv_Tangent * xy.x + xlv_Binormal * xy.y + normalize(xlv_Normal) * z);
+#else
+  return normalize(xlv_Normal);
+#endif
+}
+#ifdef STD_SPECULAR
+// Blinn-Phong: the half vector between the light and the eye, raised to the shininess x 128.
+float Highlight(vec3 n, vec3 toLight) {
+  vec3 h = normalize(toLight + normalize(_WorldSpaceCameraPos.xyz - xlv_World));
+  return pow(max(0.0, dot(n, h)), max(_Shininess, 0.01) * 128.0);
+}
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
+uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 tex = texture2D(_MainTex, xlv_UV);
+  vec4 albedo = tex * _Color;
+#ifdef STD_CUTOUT
+  if (albedo.a < _Cutoff) discard;
+#endif
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);

@@ -1318,6 +1318,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1327,7 +1330,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1338,6 +1342,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1387,6 +1394,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1433,6 +1442,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1463,6 +1474,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1472,7 +1486,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1483,6 +1498,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1532,6 +1550,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1578,6 +1598,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1608,6 +1630,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1617,7 +1642,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1628,6 +1654,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1677,6 +1706,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1723,6 +1754,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1753,6 +1786,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1762,7 +1798,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1773,6 +1810,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1822,6 +1862,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1868,6 +1910,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -1898,6 +1942,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -1907,7 +1954,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -1918,6 +1966,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1967,6 +2018,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2013,6 +2066,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2044,6 +2099,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2053,7 +2111,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2064,6 +2123,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2113,6 +2175,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2159,6 +2223,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2191,6 +2257,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2200,7 +2269,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2211,6 +2281,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2260,6 +2333,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2306,6 +2381,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -2337,6 +2414,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -2346,7 +2426,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -2357,6 +2438,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -2406,6 +2490,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -2452,6 +2538,322 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  vec3 n = SurfaceNormal();
+  vec3 l = normalize(toLight);
+  float lambert = max(0.0, dot(n, l));
+  vec4 color = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+#ifdef STD_SPECULAR
+  float spec = Highlight(n, l) * tex.a * atten;
+  color.rgb += _LightColor0.rgb * _SpecColor.rgb * (spec * 2.0);
+  color.a += _SpecColor.a * spec;
+#endif
+  gl_FragColor = color;
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define STD_SPECULAR 1
+#define STD_BUMPED 1
+#define STD_CUTOUT 1
+#define DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+#ifdef STD_BUMPED
+varying vec3 xlv_Tangent;
+varying vec3 xlv_Binormal;
+varying vec2 xlv_BumpUV;
+#endif
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef STD_BUMPED
+attribute vec4 TANGENT;
+uniform vec4 _BumpMap_ST;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+#ifdef STD_BUMPED
+  vec3 t = normalize((_Object2World * vec4(TANGENT.xyz, 0.0)).xyz);
+  xlv_Tangent = t;
+  xlv_Binormal = cross(n, t) * TANGENT.w;
+  xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
+#endif
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+#ifdef STD_BUMPED
+uniform sampler2D _BumpMap;
+#endif
+#ifdef STD_CUTOUT
+uniform float _Cutoff;
+#endif
+#ifdef STD_SPECULAR
+uniform vec4 _SpecColor;
+uniform float _Shininess;
+uniform vec4 _WorldSpaceCameraPos;
+#endif
+// The world normal: the interpolated one, or the normal map's in the surface's tangent frame. A normal
+// map keeps x in alpha and y in green (as compressed ones are stored, and the default bump texture), or, with
+// an alpha of 1, x, y and z in red, green and blue.
+vec3 SurfaceNormal() {
+#ifdef STD_BUMPED
+  vec4 bump = texture2D(_BumpMap, xlv_BumpUV);
+  vec2 xy = (bump.a > 0.999 ? bump.rg : bump.ag) * 2.0 - 1.0;
+  float z = sqrt(max(0.0, 1.0 - dot(xy, xy)));
+  return normalize(xlv_Tangent * xy.x + xlv_Binormal * xy.y + normalize(xlv_Normal) * z);
+#else
+  return normalize(xlv_Normal);
+#endif
+}
+#ifdef STD_SPECULAR
+// Blinn-Phong: the half vector between the light and the eye, raised to the shininess x 128.
+float Highlight(vec3 n, vec3 toLight) {
+  vec3 h = normalize(toLight + normalize(_WorldSpaceCameraPos.xyz - xlv_World));
+  return pow(max(0.0, dot(n, h)), max(_Shininess, 0.01) * 128.0);
+}
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
+uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 tex = texture2D(_MainTex, xlv_UV);
+  vec4 albedo = tex * _Color;
+#ifdef STD_CUTOUT
+  if (albedo.a < _Cutoff) discard;
+#endif
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
+#endif
+  vec3 n = SurfaceNormal();
+  vec3 l = normalize(toLight);
+  float lambert = max(0.0, dot(n, l));
+  vec4 color = vec4(albedo.rgb * _LightColor0.rgb * (lambert * atten * 2.0), albedo.a);
+#ifdef STD_SPECULAR
+  float spec = Highlight(n, l) * tex.a * atten;
+  color.rgb += _LightColor0.rgb * _SpecColor.rgb * (spec * 2.0);
+  color.a += _SpecColor.a * spec;
+#endif
+  gl_FragColor = color;
+}
+#endif
+"
+    }
+    SubProgram "opengl " {
+      Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+      "!!GLSL
+#define STD_SPECULAR 1
+#define STD_BUMPED 1
+#define STD_CUTOUT 1
+#define DIRECTIONAL_COOKIE 1
+#define SHADOWS_SCREEN 1
+varying vec3 xlv_Normal;
+varying vec2 xlv_UV;
+#ifdef STD_BUMPED
+varying vec3 xlv_Tangent;
+varying vec3 xlv_Binormal;
+varying vec2 xlv_BumpUV;
+#endif
+varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+#ifdef STD_BUMPED
+attribute vec4 TANGENT;
+uniform vec4 _BumpMap_ST;
+#endif
+void main() {
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
+  vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+  xlv_Normal = n;
+  xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+#ifdef STD_BUMPED
+  vec3 t = normalize((_Object2World * vec4(TANGENT.xyz, 0.0)).xyz);
+  xlv_Tangent = t;
+  xlv_Binormal = cross(n, t) * TANGENT.w;
+  xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
+#endif
+  xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+#ifdef STD_BUMPED
+uniform sampler2D _BumpMap;
+#endif
+#ifdef STD_CUTOUT
+uniform float _Cutoff;
+#endif
+#ifdef STD_SPECULAR
+uniform vec4 _SpecColor;
+uniform float _Shininess;
+uniform vec4 _WorldSpaceCameraPos;
+#endif
+// The world normal: the interpolated one, or the normal map's in the surface's tangent frame. A normal
+// map keeps x in alpha and y in green (as compressed ones are stored, and the default bump texture), or, with
+// an alpha of 1, x, y and z in red, green and blue.
+vec3 SurfaceNormal() {
+#ifdef STD_BUMPED
+  vec4 bump = texture2D(_BumpMap, xlv_BumpUV);
+  vec2 xy = (bump.a > 0.999 ? bump.rg : bump.ag) * 2.0 - 1.0;
+  float z = sqrt(max(0.0, 1.0 - dot(xy, xy)));
+  return normalize(xlv_Tangent * xy.x + xlv_Binormal * xy.y + normalize(xlv_Normal) * z);
+#else
+  return normalize(xlv_Normal);
+#endif
+}
+#ifdef STD_SPECULAR
+// Blinn-Phong: the half vector between the light and the eye, raised to the shininess x 128.
+float Highlight(vec3 n, vec3 toLight) {
+  vec3 h = normalize(toLight + normalize(_WorldSpaceCameraPos.xyz - xlv_World));
+  return pow(max(0.0, dot(n, h)), max(_Shininess, 0.01) * 128.0);
+}
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+#if defined(SHADOWS_DEPTH) && defined(SHADOWS_NATIVE)
+uniform sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+uniform samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 nerin_ShadowFadeCenterAndType;
+uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform vec4 _LightColor0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform mat4 _LightMatrix0;
+#if defined(POINT_COOKIE)
+uniform samplerCube _LightTexture0;
+#elif !defined(DIRECTIONAL)
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+void main() {
+  vec4 tex = texture2D(_MainTex, xlv_UV);
+  vec4 albedo = tex * _Color;
+#ifdef STD_CUTOUT
+  if (albedo.a < _Cutoff) discard;
+#endif
+  vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_World * _WorldSpaceLightPos0.w;
+  vec4 lc = _LightMatrix0 * vec4(xlv_World, 1.0);
+  float atten = 1.0;
+#if defined(POINT)
+  atten = texture2D(_LightTexture0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(POINT_COOKIE)
+  atten = texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a * textureCube(_LightTexture0, lc.xyz).a;
+#elif defined(SPOT)
+  atten = (lc.z > 0.0 ? 1.0 : 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a * texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz), 0.5)).a;
+#elif defined(DIRECTIONAL_COOKIE)
+  atten = texture2D(_LightTexture0, lc.xy).a;
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+  float lit;
+#if defined(SHADOWS_CUBE)
+  vec3 fromLight = xlv_World - _LightPositionRange.xyz;
+  lit = length(fromLight) * _LightPositionRange.w * 0.97 <= dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? 1.0 : 0.0;
+#else
+  vec4 shadowCoord = _World2Shadow * vec4(xlv_World, 1.0);
+  vec3 sc = shadowCoord.xyz / shadowCoord.w;
+#if defined(SHADOWS_NATIVE)
+  lit = shadow2D(_ShadowMapTexture, sc).r;
+#else
+  lit = sc.z <= texture2D(_ShadowMapTexture, sc.xy).r ? 1.0 : 0.0;
+#endif
+#endif
+  float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
+  atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);

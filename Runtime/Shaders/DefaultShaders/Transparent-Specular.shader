@@ -357,6 +357,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -366,7 +369,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -377,6 +381,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -426,6 +433,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -472,6 +481,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -501,6 +512,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -510,7 +524,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -521,6 +536,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -570,6 +588,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -616,6 +636,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -645,6 +667,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -654,7 +679,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -665,6 +691,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -714,6 +743,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -760,6 +791,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -789,6 +822,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -798,7 +834,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -809,6 +846,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -858,6 +898,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -904,6 +946,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);
@@ -933,6 +977,9 @@ varying vec3 xlv_Binormal;
 varying vec2 xlv_BumpUV;
 #endif
 varying vec3 xlv_World;
+#ifdef SHADOWS_SCREEN
+varying vec4 xlv_Screen;
+#endif
 #ifdef VERTEX
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
@@ -942,7 +989,8 @@ attribute vec4 TANGENT;
 uniform vec4 _BumpMap_ST;
 #endif
 void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  vec4 clip = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_Position = clip;
   vec3 n = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
   xlv_Normal = n;
   xlv_UV = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -953,6 +1001,9 @@ void main() {
   xlv_BumpUV = gl_MultiTexCoord0.xy * _BumpMap_ST.xy + _BumpMap_ST.zw;
 #endif
   xlv_World = (_Object2World * gl_Vertex).xyz;
+#ifdef SHADOWS_SCREEN
+  xlv_Screen = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -1002,6 +1053,8 @@ uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 uniform vec4 nerin_ShadowFadeCenterAndType;
 uniform mat4 _WorldToCamera;
+#elif defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
 #endif
 uniform vec4 _LightColor0;
 uniform vec4 _WorldSpaceLightPos0;
@@ -1048,6 +1101,8 @@ void main() {
 #endif
   float eye = -(_WorldToCamera * vec4(xlv_World, 1.0)).z;
   atten *= clamp(mix(_LightShadowData.x, 1.0, lit) + clamp(mix(eye, distance(xlv_World, nerin_ShadowFadeCenterAndType.xyz), nerin_ShadowFadeCenterAndType.w) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+#elif defined(SHADOWS_SCREEN)
+  atten *= texture2D(_ShadowMapTexture, xlv_Screen.xy / xlv_Screen.w * 0.5 + 0.5).r;
 #endif
   vec3 n = SurfaceNormal();
   vec3 l = normalize(toLight);

@@ -67,15 +67,7 @@ void BM_PathQueries(benchmark::State& state)
     }
     dtNavMeshQuery* query = dtAllocNavMeshQuery(mesh, 2048);
     const int kPairs = 10000;
-    std::vector<float> points(kPairs * 6);
-    unsigned int seed = 12345;
-    for (float& p : points)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        p = float(seed >> 8) / float(1 << 24) * 79.8f + 0.1f;
-    }
-    for (int i = 0; i < kPairs; ++i)
-        points[i * 6 + 1] = points[i * 6 + 4] = 0.0f;
+    const std::vector<float> points = PathQueryEnds(kPairs);
     const dtQueryFilter filter;
     const float extents[3] = {0.5f, 2.0f, 0.5f};
     dtPolyRef path[256];

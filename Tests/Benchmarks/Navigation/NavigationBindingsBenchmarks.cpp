@@ -3,14 +3,24 @@
 // The level's mesh is an 8 x 8 set of 10 x 10 tiles of 6 x 6 squares written by Tools/NavTileBaker.py;
 // the ray runs 8 m over the surface and reaches its target, the sample lies 0.5 m above the mesh. Each
 // iteration is 1000 calls; items are calls. The target is a difference under 100 ns a call.
+//
+// Path queries, the path request and its corners, between the 10,000 fixed random pairs of ends of the
+// kit's own path benchmark on an 8 x 8 set of 12 x 12 squares (9,216 polygons): NavMesh.CalculatePath and
+// NavMeshPath.corners from C#, the NavMesh asset's CalculatePolygonPath and CalculatePathCorners from C++,
+// and the navigation kit alone doing the same calls on the same mesh (the nearest polygons of both ends
+// with the asset's extents, one sliced search of 65,535 iterations into 256 polygons, its corners). Items
+// are queries; "corners" is the corners a query found, the same in all three.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Runtime/NavigationKit/NavMesh.h"
+#include "Runtime/NavigationKit/NavMeshQuery.h"
 #include "Runtime/NavigationKit/NavNode.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -26,6 +36,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingModule.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"
 #include "Runtime/NavMesh/NavigationModule.h"
@@ -38,6 +49,11 @@ namespace
 {
 MonoClass* s_Bench = nullptr;
 NavMesh* s_NavMesh = nullptr;
+// The path queries' mesh, made the level's mesh while they run from C#.
+NavMesh* s_PathMesh = nullptr;
+NavMeshSettings* s_Settings = nullptr;
+constexpr int kPathPairs = 10000;
+const std::vector<float> s_PathEnds = PathQueryEnds(kPathPairs);
 
 bool StartRuntime()
 {
@@ -58,10 +74,15 @@ bool StartRuntime()
     s_NavMesh = static_cast<NavMesh*>(Object::Produce(ClassID(NavMesh), 0, kMemBaseObject, kObjectCreateDefault));
     s_NavMesh->SetMeshData(set.data(), set.size());
     s_NavMesh->AwakeFromLoad(kDidLoadFromDisk);
-    NavMeshSettings* settings =
-        static_cast<NavMeshSettings*>(Object::Produce(ClassID(NavMeshSettings), 0, kMemBaseObject, kObjectCreateDefault));
-    settings->SetNavMesh(s_NavMesh);
-    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, settings);
+    const std::vector<uint8_t> pathSet = BakeBenchmarkGrid(8, 8, 12);
+    if (pathSet.empty())
+        return false;
+    s_PathMesh = static_cast<NavMesh*>(Object::Produce(ClassID(NavMesh), 0, kMemBaseObject, kObjectCreateDefault));
+    s_PathMesh->SetMeshData(pathSet.data(), pathSet.size());
+    s_PathMesh->AwakeFromLoad(kDidLoadFromDisk);
+    s_Settings = static_cast<NavMeshSettings*>(Object::Produce(ClassID(NavMeshSettings), 0, kMemBaseObject, kObjectCreateDefault));
+    s_Settings->SetNavMesh(s_NavMesh);
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, s_Settings);
 
     std::string data = NERIN_BENCH_DATA;
     std::string engine;
@@ -78,7 +99,7 @@ bool StartRuntime()
     if (manager->ReloadAssembly(manager->GetAvailableDllAssemblyMask()) != MonoManager::kEverythingLoaded)
         return false;
     s_Bench = manager->GetMonoClassWithAssemblyName("NavigationBench", "", "NavigationBench.dll");
-    return s_Bench != nullptr && s_NavMesh->GetInternalNavMesh() != nullptr;
+    return s_Bench != nullptr && s_NavMesh->GetInternalNavMesh() != nullptr && s_PathMesh->GetInternalNavMesh() != nullptr;
 }
 
 void RunManagedLoop(benchmark::State& state, const char* name)
@@ -140,6 +161,99 @@ void BM_NavMeshSamplePositionFromNative(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_NavMeshSamplePositionFromNative);
+
+void BM_PathQueriesFromScript(benchmark::State& state)
+{
+    MonoMethod* method = mono_class_get_method_from_name(s_Bench, "PathQueries", 3);
+    if (method == nullptr)
+    {
+        state.SkipWithError("the bench method is missing from the bench assembly");
+        return;
+    }
+    MonoArray* ends = mono_array_new(mono_domain_get(), mono_get_single_class(), s_PathEnds.size());
+    std::copy(s_PathEnds.begin(), s_PathEnds.end(), mono_array_addr(ends, float, 0));
+    const uint32_t pin = mono_gchandle_new(reinterpret_cast<MonoObject*>(ends), true);
+    s_Settings->SetNavMesh(s_PathMesh);
+    int first = 0;
+    int times = 100;
+    double corners = 0.0;
+    void* parameters[] = {ends, &first, &times};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        MonoObject* found = mono_runtime_invoke(method, nullptr, parameters, &exception);
+        if (exception != nullptr || found == nullptr)
+        {
+            state.SkipWithError("the bench method threw");
+            break;
+        }
+        corners += *static_cast<int*>(mono_object_unbox(found));
+        first = (first + times) % kPathPairs;
+    }
+    s_Settings->SetNavMesh(s_NavMesh);
+    mono_gchandle_free(pin);
+    state.SetItemsProcessed(state.iterations() * times);
+    state.counters["corners"] = corners / double(state.iterations() * times);
+}
+BENCHMARK(BM_PathQueriesFromScript)->Unit(benchmark::kMicrosecond);
+
+void BM_PathQueriesFromNative(benchmark::State& state)
+{
+    const dtQueryFilter filter = dtQueryFilter::createFilterForIncludeFlags(0xFFFFFFFFU);
+    NavMeshPath path;
+    Vector3f corners[NavMeshPath::kMaxPathPolygons + 2];
+    int i = 0;
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const float* ends = &s_PathEnds[size_t(i) * 6];
+        i = (i + 1) % kPathPairs;
+        if (s_PathMesh->CalculatePolygonPath(Vector3f(ends), Vector3f(ends + 3), filter, path) > 0)
+            total += s_PathMesh->CalculatePathCorners(path, corners, path.GetPolygonCount() + 2);
+        benchmark::DoNotOptimize(corners[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["corners"] = total / double(state.iterations());
+}
+BENCHMARK(BM_PathQueriesFromNative)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same calls on the kit's own query object over the same mesh.
+void BM_PathQueriesKitAlone(benchmark::State& state)
+{
+    dtNavMeshQuery* query = dtAllocNavMeshQuery(s_PathMesh->GetInternalNavMesh(), 2048);
+    if (query == nullptr)
+    {
+        state.SkipWithError("the query did not initialise");
+        return;
+    }
+    const dtQueryFilter filter = dtQueryFilter::createFilterForIncludeFlags(0xFFFFFFFFU);
+    const Vector3f extents = s_PathMesh->GetQueryExtents();
+    dtPolyRef path[NavMeshPath::kMaxPathPolygons];
+    float corners[(NavMeshPath::kMaxPathPolygons + 2) * 3];
+    int i = 0;
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const float* s = &s_PathEnds[size_t(i) * 6];
+        const float* e = s + 3;
+        i = (i + 1) % kPathPairs;
+        dtPolyRef startRef = 0, endRef = 0;
+        float startPos[3], endPos[3];
+        query->findNearestPoly(e, extents.GetPtr(), &filter, &endRef, endPos);
+        query->findNearestPoly(s, extents.GetPtr(), &filter, &startRef, startPos);
+        int count = 0, cornerCount = 0;
+        query->initSlicedFindPath(startRef, endRef, startPos, endPos, &filter);
+        query->updateSlicedFindPath(65535, nullptr);
+        query->finalizeSlicedFindPath(path, &count, NavMeshPath::kMaxPathPolygons);
+        if (count > 0 && query->findStraightPath(startPos, endPos, path, count, corners, nullptr, nullptr, &cornerCount, count + 2) == DT_SUCCESS)
+            total += cornerCount;
+        benchmark::DoNotOptimize(corners[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["corners"] = total / double(state.iterations());
+    dtFreeNavMeshQuery(query);
+}
+BENCHMARK(BM_PathQueriesKitAlone)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

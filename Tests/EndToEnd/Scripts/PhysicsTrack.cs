@@ -8,7 +8,8 @@ using NerinEngine;
 // the solver iteration count and cone friction of every body, the velocity the bodies whose names start
 // with "Push" get at the start, the brake torque of every wheel collider, and the velocity the kinematic
 // bodies whose names start with "Drag" are moved at for the first second. At the last frame every
-// interactive cloth logs whether it tore and how many of its vertices lie between 0.6 and 2.4 along z.
+// interactive cloth logs whether it tore, how many of its vertices lie between 0.6 and 2.4 along z, how
+// far along z it reaches and the height of its highest vertex.
 public class PhysicsTrack : RiduRerereviz
 {
     int frames;
@@ -95,10 +96,15 @@ public class PhysicsTrack : RiduRerereviz
             {
                 InteractiveCloth cloth = (InteractiveCloth)found;
                 int between = 0;
+                float reach = float.NegativeInfinity, top = float.NegativeInfinity;
                 foreach (Vector3 v in cloth.vertices)
+                {
                     if (v.z > 0.6F && v.z < 2.4F)
                         ++between;
-                Debug.Log("cloth " + cloth.name + " teared " + cloth.isTeared + " between " + between);
+                    reach = Math.Max(reach, v.z);
+                    top = Math.Max(top, v.y);
+                }
+                Debug.Log("cloth " + cloth.name + " teared " + cloth.isTeared + " between " + between + " reach " + F(reach) + " top " + F(top));
             }
             Application.Quit();
         }

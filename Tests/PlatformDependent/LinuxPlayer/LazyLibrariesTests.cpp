@@ -1,7 +1,7 @@
 // The player program's lazily bound functions: a stub forwards every kind of argument (integer and
 // vector registers, variadic calls with their vector-register count) and the result, a library is
 // opened only by the first call of one of its functions, and SDL_WasInit answers without opening SDL.
-// This program links neither SDL, GTK nor the video codec, as the player does not.
+// This program links neither SDL, GTK, the video codec nor libcurl, as the player does not.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include <curl/curl.h>
 #include <theora/theora.h>
 
 #include "PlatformDependent/LinuxPlayer/Main/LazyLibraries.h"
@@ -113,4 +114,21 @@ TEST(LazyLibraries, TheVideoCodecIsOpenedByItsFirstCall)
     char tag[] = "TITLE";
     EXPECT_EQ(theora_comment_query(&comment, tag, 0), nullptr);
     theora_comment_clear(&comment);
+}
+
+TEST(LazyLibraries, TheTransferLibraryIsOpenedByItsFirstCallAndTakesVariadicOptions)
+{
+    ASSERT_FALSE(IsLoaded("libcurl.so.4")) << "nothing of the transfer library has been called yet";
+    EXPECT_STREQ(curl_easy_strerror(CURLE_OK), "No error");
+    EXPECT_TRUE(IsLoaded("libcurl.so.4"));
+    // curl_easy_setopt is variadic: an unknown option is refused, a known one taken.
+    CURL* handle = curl_easy_init();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(curl_easy_setopt(handle, CURLOPT_URL, "http://127.0.0.1:1/"), CURLE_OK);
+    EXPECT_EQ(curl_easy_setopt(handle, static_cast<CURLoption>(999999), 1L), CURLE_UNKNOWN_OPTION);
+    curl_slist* headers = curl_slist_append(nullptr, "X-Nerin: 1");
+    ASSERT_NE(headers, nullptr);
+    EXPECT_STREQ(headers->data, "X-Nerin: 1");
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(handle);
 }

@@ -323,6 +323,45 @@ TEST_F(PhysicsStepTest, ChildBodyIsWrittenAfterItsParent)
     EXPECT_LT(parentBody.GetPosition().z, -0.2F);
 }
 
+// While the step writes a falling parent's pose, a child body the step did not move (asleep, or kinematic)
+// hears its Transform move and follows it in the kit; the falling child is placed where it simulated.
+TEST_F(PhysicsStepTest, ChildBodiesTheStepDidNotMoveFollowTheirWrittenParent)
+{
+    Nerin::GameObject& parent = Node("Parent", nullptr, Vector3f(0.0F, 10.0F, 0.0F));
+    Rigidbody& parentBody = Add<Rigidbody>(parent);
+    Nerin::GameObject& asleep = Node("Asleep", &parent, Vector3f(2.0F, 10.0F, 0.0F));
+    Rigidbody& asleepBody = Add<Rigidbody>(asleep);
+    asleepBody.SetUseGravity(false);
+    Nerin::GameObject& kinematic = Node("Kinematic", &parent, Vector3f(-2.0F, 10.0F, 0.0F));
+    Rigidbody& kinematicBody = Add<Rigidbody>(kinematic);
+    kinematicBody.SetIsKinematic(true);
+    Nerin::GameObject& falling = Node("Falling", &parent, Vector3f(0.0F, 10.0F, 2.0F));
+    Rigidbody& fallingBody = Add<Rigidbody>(falling);
+    fallingBody.SetVelocity(Vector3f(0.0F, 0.0F, 1.0F));
+    for (int i = 0; i < 10; ++i)
+    {
+        asleepBody.Sleep();
+        manager->PhysicsFixedUpdate();
+    }
+    EXPECT_LT(parentBody.GetPosition().y, 9.9F);
+    const struct
+    {
+        const char* name;
+        Nerin::GameObject& go;
+        Rigidbody& body;
+    } children[] = {{"asleep", asleep, asleepBody}, {"kinematic", kinematic, kinematicBody}, {"falling", falling, fallingBody}};
+    for (const auto& child : children)
+    {
+        const Vector3f placed = TransformOf(child.go).GetPosition();
+        const Vector3f simulated = child.body.GetPosition();
+        EXPECT_NEAR(placed.x, simulated.x, 1e-4F) << child.name;
+        EXPECT_NEAR(placed.y, simulated.y, 1e-4F) << child.name;
+        EXPECT_NEAR(placed.z, simulated.z, 1e-4F) << child.name;
+        EXPECT_LT(placed.y, 9.9F) << child.name;
+    }
+    EXPECT_GT(TransformOf(falling).GetPosition().z, 2.1F);
+}
+
 TEST_F(PhysicsStepTest, HierarchySeventyDeepLogsTheErrorAndSortsAtSixtyThree)
 {
     Nerin::GameObject* parent = nullptr;

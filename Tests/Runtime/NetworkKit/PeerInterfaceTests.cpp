@@ -78,6 +78,14 @@ uint8_t IdOf(const Received& r)
     return r.bytes.empty() ? 0 : r.bytes[0];
 }
 
+// A receiver converts a timestamp with the clock offset it estimated from the handshake's round trip,
+// taking both legs as equal; one process has one clock, so the converted time differs from the sent one
+// by at most half that round trip (which the whole join bounds) plus the packet's own journey.
+int64_t TimestampTolerance(uint64_t joinStart)
+{
+    return int64_t(PeerGetTime() - joinStart) + 2;
+}
+
 // Connects client to server and waits for both ends to see it.
 bool Join(PeerInterface& client, PeerInterface& server, const char* password = nullptr)
 {
@@ -525,6 +533,7 @@ TEST(PeerInterface, RunsRemoteCallsByNameWithTheirTimestamp)
 {
     auto server = StartPeer(2, 2);
     auto client = StartPeer(1, 0);
+    const uint64_t joinStart = PeerGetTime();
     ASSERT_TRUE(Join(*client, *server));
     server->RegisterAsRemoteProcedureCall("Greet", &Greet);
     const SystemAddress serverAddress = Loopback(PortOf(*server));
@@ -537,16 +546,14 @@ TEST(PeerInterface, RunsRemoteCallsByNameWithTheirTimestamp)
     marker.Write(uint8_t(kIDUserPacketEnum));
     ASSERT_TRUE(client->Send(&marker, HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false));
     ASSERT_EQ(IdOf(WaitFor(*server, kIDUserPacketEnum)), kIDUserPacketEnum);
-    const uint64_t arrived = PeerGetTime();
+    const int64_t tolerance = TimestampTolerance(joinStart);
     ASSERT_EQ(s_Call.calls, 1);
     EXPECT_EQ(s_Call.value, -42);
     EXPECT_TRUE(s_Call.flag);
     EXPECT_EQ(s_Call.text, "hi there");
     EXPECT_EQ(s_Call.name, "Greet");
     EXPECT_EQ(s_Call.sender.port, PortOf(*client));
-    // One clock in this process: the converted time lies within the round trip of the send.
-    const int rtt = int(arrived - sent) + server->GetAveragePing(Loopback(PortOf(*client))) + 2;
-    EXPECT_LE(std::llabs(int64_t(s_Call.timestamp) - int64_t(sent)), rtt);
+    EXPECT_LE(std::llabs(int64_t(s_Call.timestamp) - int64_t(sent)), tolerance);
 
     // Ignored by the receive, then run by hand with another sender.
     ASSERT_TRUE(client->RPC("Greet", &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, serverAddress, false, nullptr));
@@ -592,6 +599,7 @@ TEST(PeerInterface, ConvertsATimestampPrefixToTheReceiversClock)
 {
     auto server = StartPeer(2, 2);
     auto client = StartPeer(1, 0);
+    const uint64_t joinStart = PeerGetTime();
     ASSERT_TRUE(Join(*client, *server));
     BitStream s;
     const uint64_t sent = PeerGetTime();
@@ -606,7 +614,7 @@ TEST(PeerInterface, ConvertsATimestampPrefixToTheReceiversClock)
     uint8_t id;
     uint64_t local = 0;
     ASSERT_TRUE(in.Read(id) && in.Read(local));
-    EXPECT_LE(std::llabs(int64_t(local) - int64_t(sent)), int64_t(PeerGetTime() - sent) + 2);
+    EXPECT_LE(std::llabs(int64_t(local) - int64_t(sent)), TimestampTolerance(joinStart));
 }
 
 TEST(PeerInterface, RemoteCallPacketsThatLieGiveAnErrorText)
@@ -719,8 +727,14 @@ TEST(PeerInterface, AFloodOfBadDatagramsWritesAFewLinesThatAccountForEveryDrop)
             still = PeerGetTime();
         }
     }
-    pinger->Ping("127.0.0.1", PortOf(*server));
-    EXPECT_EQ(IdOf(WaitFor(*pinger, kIDPong)), kIDPong);
+    // A ping sent while the socket's buffer is still full is lost like the flood's datagrams: ask again.
+    uint8_t answer = 0;
+    for (int attempt = 0; attempt < 5 && answer != kIDPong; ++attempt)
+    {
+        pinger->Ping("127.0.0.1", PortOf(*server));
+        answer = IdOf(WaitFor(*pinger, kIDPong, 1000));
+    }
+    EXPECT_EQ(answer, kIDPong);
     const unsigned dropped = server->GetDroppedMessageCount();
     const uint64_t seconds = (PeerGetTime() - start) / 1000 + 1;
     server->Shutdown(0);
@@ -833,6 +847,7 @@ TEST(PeerInterface, EncryptsOnlyWhenBothEndsAskForIt)
         {
             ASSERT_TRUE(client->InitializeSecurity(nullptr, nullptr));
         }
+        const uint64_t joinStart = PeerGetTime();
         ASSERT_TRUE(client->Connect("127.0.0.1", PortOf(*server), nullptr, 0));
         const uint64_t end = PeerGetTime() + 3000;
         uint8_t got = 0;
@@ -865,7 +880,7 @@ TEST(PeerInterface, EncryptsOnlyWhenBothEndsAskForIt)
         for (int i = 0; i < 500 && s_Call.calls == 0; ++i)
             WaitFor(*server, 0, 5);
         EXPECT_EQ(s_Call.text, "hi there");
-        EXPECT_LE(std::llabs(int64_t(s_Call.timestamp) - int64_t(sent)), int64_t(PeerGetTime() - sent) + 2);
+        EXPECT_LE(std::llabs(int64_t(s_Call.timestamp) - int64_t(sent)), TimestampTolerance(joinStart));
     }
     PeerInterface peer;
     LogCapture log;

@@ -153,7 +153,7 @@ class KitClothTearTest : public KitClothTest
 {
 protected:
     static constexpr int kSide = 5;
-    ClothHandle Sheet(uint32_t flags, float tearFactor)
+    ClothHandle Sheet(uint32_t flags, float tearFactor, uint32_t farAttachment = 0, float attachmentTearFactor = 1.5F)
     {
         std::vector<Vector3f> points;
         for (int z = 0; z < kSide; ++z)
@@ -192,12 +192,14 @@ protected:
         desc.meshData.numParentIndicesWritten = &writtenParents;
         desc.flags = kClothGravity | flags;
         desc.tearFactor = tearFactor;
+        desc.attachmentTearFactor = attachmentTearFactor;
         const ClothHandle cloth = kit->CreateCloth(scene, desc);
         ShapeDesc bar;
         bar.halfExtents = Vector3f(0.6F, 0.05F, 0.05F);
         ActorDesc nearDesc;
         nearDesc.position = Vector3f(0.5F, 0.0F, 0.0F);
-        kit->AttachClothToShape(cloth, kit->CreateShape(kit->CreateActor(scene, nearDesc), bar), 0);
+        nearBar = kit->CreateActor(scene, nearDesc);
+        kit->AttachClothToShape(cloth, kit->CreateShape(nearBar, bar), 0);
         BodyDesc kinematic;
         kinematic.mass = 1.0F;
         kinematic.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
@@ -206,17 +208,18 @@ protected:
         farDesc.body = &kinematic;
         farDesc.position = Vector3f(0.5F, 0.0F, 1.0F);
         farBar = kit->CreateActor(scene, farDesc);
-        kit->AttachClothToShape(cloth, kit->CreateShape(farBar, bar), 0);
+        kit->AttachClothToShape(cloth, kit->CreateShape(farBar, bar), farAttachment);
         return cloth;
     }
-    void Drag()
+    // The bar dragged along in a second, then held still for `restSteps` steps.
+    void Drag(float metres = 3.0F, int restSteps = 25)
     {
         for (int step = 1; step <= 50; ++step)
         {
-            kit->MoveGlobalPosition(farBar, Vector3f(0.5F, 0.0F, 1.0F + 3.0F * float(step) / 50.0F));
+            kit->MoveGlobalPosition(farBar, Vector3f(0.5F, 0.0F, 1.0F + metres * float(step) / 50.0F));
             kit->Simulate(scene, 0.02F);
         }
-        for (int step = 0; step < 25; ++step)
+        for (int step = 0; step < restSteps; ++step)
             kit->Simulate(scene, 0.02F);
     }
 
@@ -227,7 +230,7 @@ protected:
         return t;
     }
 
-    ActorHandle farBar;
+    ActorHandle nearBar, farBar;
     std::vector<std::vector<uint16_t>> meshTriangles;
     Vector3f sheetPositions[2 * kSide * kSide];
     Vector3f sheetNormals[2 * kSide * kSide];
@@ -288,6 +291,128 @@ TEST_F(KitClothTearTest, ParticlesSplitAtLinksStretchedPastTheTearFactorAndTheMe
     Drag();
     EXPECT_EQ(kit->GetClothParticleCount(scene), 25);
     EXPECT_EQ(written, 25u);
+}
+
+// The same sheet, not tearable itself, its far bar's attachment tearable or not. A tearable attachment
+// holds its particles elastically, as a two-way one does (keeping them up with the bar at least as well
+// while it does not tear), and lets go of those drawn off the bar by more than (factor - 1) times their
+// links' mean length (a little over a quarter metre): dragged away at the factor of 1.5 it lets go of the
+// far row, which swings down from the near bar; held still, the row sags by up to 0.15 of that length,
+// within 1.5 but past 1.08; at a factor of 1 the least pull tears it, in the first step. A non-tearable one
+// pins the row to the bar. The near bar released, what the far bar holds stays held, at the bar; then the
+// far bar and the sheet released leave nothing behind.
+TEST_F(KitClothTearTest, ATearableAttachmentLetsGoOfTheParticlesPulledOffIt)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        const char* name;
+        uint32_t farAttachment;
+        float attachmentTearFactor;
+        float dragMetres;
+        bool tears;
+        bool tearsAtOnce;
+        bool likeTwoWay; // dragged as far as the two-way case above drags it
+    } cases[] = {
+        {"tearable", kClothAttachmentTearable, 1.5F, 3.0F, true, false, false},
+        {"tearable two-way", kClothAttachmentTearable | kClothAttachmentTwoWay, 1.5F, 3.0F, true, false, false},
+        {"tearable, held still", kClothAttachmentTearable, 1.5F, 0.0F, false, false, false},
+        {"factor 1.08, held still", kClothAttachmentTearable, 1.08F, 0.0F, true, false, false},
+        {"factor 1, held still", kClothAttachmentTearable, 1.0F, 0.0F, true, true, false},
+        {"not tearable", 0, 1.5F, 3.0F, false, false, false},
+        {"two-way, not tearable", kClothAttachmentTwoWay, 1.5F, 3.0F, false, false, false},
+        {"factor NaN", kClothAttachmentTearable, nan, 3.0F, false, false, true},
+        {"factor huge", kClothAttachmentTearable, 3e38F, 3.0F, false, false, true},
+    };
+    std::vector<Vector3f> twoWayFarRow;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const ClothHandle cloth = Sheet(0, 1.5F, c.farAttachment, c.attachmentTearFactor);
+        ASSERT_EQ(kit->GetClothAttachmentCount(cloth), 2 * kSide);
+        kit->Simulate(scene, 0.02F);
+        EXPECT_EQ(kit->GetClothAttachmentCount(cloth), c.tearsAtOnce ? kSide : 2 * kSide) << "after one step";
+        Drag(c.dragMetres, 0);
+        std::vector<Vector3f> farRow(sheetPositions + (kSide - 1) * kSide, sheetPositions + kSide * kSide);
+        if (std::string(c.name) == "two-way, not tearable")
+            twoWayFarRow = farRow;
+        for (size_t x = 0; c.likeTwoWay && x < twoWayFarRow.size(); ++x)
+            EXPECT_GT(farRow[x].z, twoWayFarRow[x].z - 1e-3F) << x << ": the drag just over, it keeps up with the bar as a two-way one does";
+        for (int step = 0; step < 25; ++step)
+            kit->Simulate(scene, 0.02F);
+        farRow.assign(sheetPositions + (kSide - 1) * kSide, sheetPositions + kSide * kSide);
+        EXPECT_EQ(kit->GetClothParticleCount(scene), kSide * kSide) << "the cloth itself does not tear";
+        EXPECT_EQ(kit->GetClothAttachmentCount(cloth), c.tears ? kSide : 2 * kSide);
+        for (int x = 0; x < kSide; ++x)
+        {
+            SCOPED_TRACE(x);
+            EXPECT_LT(Magnitude(sheetPositions[x] - Vector3f(float(x) / float(kSide - 1), 0.0F, 0.0F)), 0.01F) << "the near bar holds";
+            if (c.tears)
+            {
+                EXPECT_LT(farRow[x].z, 1.0F) << "it hangs from the near bar";
+                EXPECT_LT(farRow[x].y, -0.5F);
+            }
+            else if (c.farAttachment == 0)
+                EXPECT_LT(Magnitude(farRow[x] - Vector3f(float(x) / float(kSide - 1), 0.0F, 1.0F + c.dragMetres)), 0.01F);
+            else
+            {
+                // Sagging, or carried elastically well past its start.
+                EXPECT_GT(farRow[x].z, c.dragMetres > 0.0F ? 1.3F : 0.95F);
+                EXPECT_GT(farRow[x].y, -0.2F);
+            }
+        }
+        kit->ReleaseActor(nearBar);
+        for (int step = 0; step < 50; ++step)
+            kit->Simulate(scene, 0.02F);
+        EXPECT_EQ(kit->GetClothAttachmentCount(cloth), c.tears ? 0 : kSide);
+        for (int x = 0; x < kSide && !c.tears; ++x)
+            EXPECT_LT(Magnitude(sheetPositions[(kSide - 1) * kSide + x] - Vector3f(float(x) / float(kSide - 1), 0.0F, 1.0F + c.dragMetres)), 0.06F)
+                << x << ": the far row hangs at the far bar";
+        kit->ReleaseActor(farBar);
+        for (int step = 0; step < 10; ++step)
+            kit->Simulate(scene, 0.02F);
+        EXPECT_EQ(kit->GetClothAttachmentCount(cloth), 0);
+        for (int i = 0; i < kSide * kSide; ++i)
+            EXPECT_TRUE(std::isfinite(sheetPositions[i].x + sheetPositions[i].y + sheetPositions[i].z)) << i;
+        kit->ReleaseCloth(cloth);
+        kit->Simulate(scene, 0.02F);
+    }
+}
+
+// The far bar a falling body instead: through a two-way attachment the sheet, pinned to the near bar,
+// holds the bar up, tearable (under a factor that never tears) or not, while a one-way one lets it fall
+// freely, 4.9 m in a second.
+TEST_F(KitClothTearTest, OnlyATwoWayAttachmentPullsItsBody)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t farAttachment;
+        bool pulls;
+    } cases[] = {
+        {"one-way", 0, false},
+        {"tearable one-way", kClothAttachmentTearable, false},
+        {"two-way", kClothAttachmentTwoWay, true},
+        {"tearable two-way", kClothAttachmentTearable | kClothAttachmentTwoWay, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const ClothHandle cloth = Sheet(0, 1.5F, c.farAttachment, 3e38F);
+        kit->SetBodyFlags(farBar, 0);
+        for (int step = 0; step < 50; ++step)
+            kit->Simulate(scene, 0.02F);
+        const float fallen = -kit->GetGlobalPosition(farBar).y;
+        if (c.pulls)
+            EXPECT_LT(fallen, 1.0F);
+        else
+            EXPECT_GT(fallen, 0.5F * 9.81F - 0.2F);
+        EXPECT_EQ(kit->GetClothAttachmentCount(cloth), 2 * kSide);
+    }
 }
 
 // A square dropped on a slab comes to rest and falls asleep by itself (its particles slower than the

@@ -661,6 +661,53 @@ TEST_F(KitTest, GroupTableAndIgnoredPairsLetBodiesPass)
     EXPECT_NEAR(kit->GetGlobalPosition(lands).y, 0.5F, 0.05F);
 }
 
+// A filter change between a sleeping box and the ground it rests on ends their contact at the next step,
+// though Bullet leaves the pair of a sleeping and a static body alone.
+TEST_F(KitTest, FilterChangesReachTheContactsOfSleepingBodiesAtTheNextStep)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void(SceneHandle, ShapeHandle, ShapeHandle)> make;
+    } cases[] = {
+        {"group table", [&](SceneHandle s, ShapeHandle, ShapeHandle) { kit->SetGroupCollisionFlag(s, 8, 9, false); }},
+        {"ignored shapes", [&](SceneHandle, ShapeHandle ground, ShapeHandle box) { kit->SetShapePairIgnored(ground, box, true); }},
+        {"shape flags",
+         [&](SceneHandle, ShapeHandle, ShapeHandle box) {
+             ShapeDesc desc;
+             ASSERT_TRUE(kit->GetShapeDesc(box, desc));
+             desc.flags |= kShapeDisableCollision;
+             kit->SetShapeDesc(box, desc);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        SceneDesc desc;
+        desc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
+        desc.fixedTimestep = false;
+        scene = kit->CreateScene(desc);
+        const ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false, 0, Quaternionf::identity, 0, 8);
+        const ActorHandle box = Box(Vector3f(0.0F, 0.5F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, Quaternionf::identity, 0, 9);
+        kit->SetActorGroup(box, 2);
+        kit->SetActorGroupPairFlags(scene, 0, 2, kContactStartTouch | kContactEndTouch | kContactTouch);
+        RecordedEvents report;
+        for (int step = 0; step < 200 && !kit->IsSleeping(box); ++step)
+            report.Step(*kit, scene);
+        ASSERT_TRUE(kit->IsSleeping(box));
+        report.Step(*kit, scene);
+        report.contactEvents.clear();
+        report.Step(*kit, scene);
+        EXPECT_EQ(report.contactEvents, std::vector<uint32_t>{kContactTouch});
+        c.make(scene, kit->GetShapes(ground).front(), kit->GetShapes(box).front());
+        report.contactEvents.clear();
+        report.Step(*kit, scene);
+        EXPECT_EQ(report.contactEvents, std::vector<uint32_t>{kContactEndTouch});
+        kit->ReleaseScene(scene);
+    }
+    scene = SceneHandle{};
+}
+
 TEST_F(KitTest, RestingBodiesSleepAndWakeOnDemand)
 {
     Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
@@ -678,6 +725,64 @@ TEST_F(KitTest, RestingBodiesSleepAndWakeOnDemand)
     kit->PutToSleep(box);
     ASSERT_TRUE(kit->SaveBodyToDesc(box, saved));
     EXPECT_TRUE(saved.sleeping);
+}
+
+// The write-back's one call answers what the single queries answer, for every kind of actor; a sleeping
+// one writes nothing.
+TEST_F(KitTest, PoseIfAwakeAgreesWithTheSingleQueries)
+{
+    const Quaternionf turned = NormalizeSafe(Quaternionf(0.1F, 0.7F, -0.2F, 0.6F));
+    const ActorHandle floor = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);
+    const ActorHandle resting = Box(Vector3f(0.0F, 0.51F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    const ActorHandle falling = Box(Vector3f(3.0F, 4.0F, 1.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, turned);
+    const ActorHandle kinematic = Box(Vector3f(-3.0F, 2.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, turned);
+    kit->SetBodyFlags(kinematic, kit->GetBodyFlags(kinematic) | kBodyKinematic);
+    // Off its centre of mass: the actor's pose is not the body's.
+    BodyDesc body;
+    body.mass = 1.0F;
+    ActorDesc desc;
+    desc.body = &body;
+    desc.position = Vector3f(-2.0F, 6.0F, 2.0F);
+    desc.rotation = turned;
+    const ActorHandle offCentre = kit->CreateActor(scene, desc);
+    ShapeDesc shape;
+    shape.localPosition = Vector3f(1.0F, 0.0F, 0.0F);
+    kit->CreateShape(offCentre, shape);
+    kit->UpdateMassFromShapes(offCentre, 0.0F, 1.0F);
+    const struct
+    {
+        const char* name;
+        ActorHandle actor;
+    } cases[] = {{"static", floor},        {"sleeping", resting},         {"falling", falling},
+                 {"kinematic", kinematic}, {"off its centre", offCentre}, {"null", ActorHandle{}}};
+    auto check = [&](const char* when) {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(when);
+            const Vector3f unset(7.0F, 7.0F, 7.0F);
+            Vector3f position = unset;
+            Quaternionf rotation(0.5F, 0.5F, 0.5F, 0.5F);
+            uint32_t flags = 0xDEADU;
+            const bool awake = kit->GetPoseIfAwake(c.actor, position, rotation, flags);
+            EXPECT_EQ(awake, !kit->IsSleeping(c.actor)) << c.name;
+            if (!awake)
+            {
+                EXPECT_EQ(position, unset) << c.name;
+                EXPECT_EQ(flags, 0xDEADU) << c.name;
+                continue;
+            }
+            EXPECT_EQ(position, kit->GetGlobalPosition(c.actor)) << c.name;
+            EXPECT_TRUE(rotation == kit->GetGlobalRotation(c.actor)) << c.name;
+            EXPECT_EQ(flags, kit->GetBodyFlags(c.actor)) << c.name;
+        }
+    };
+    // Before the first step every body is awake, the kinematic one too.
+    check("before the steps");
+    for (int step = 0; step < 200 && !kit->IsSleeping(resting); ++step)
+        kit->Simulate(scene, 0.02F);
+    ASSERT_TRUE(kit->IsSleeping(resting));
+    ASSERT_FALSE(kit->IsSleeping(offCentre));
+    check("after the steps");
 }
 
 TEST_F(KitTest, MassFromShapesPutsTheCentreOfMassAmongThem)

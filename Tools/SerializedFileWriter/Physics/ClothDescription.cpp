@@ -182,7 +182,8 @@ const SceneAreaRegistration kClothArea({"cloth",
          "settings given: density, thickness, friction, bending, stretching, damping, pressure (0 or more; above 0 the "
          "closed mesh holds that inner pressure), tearfactor (0 or more: 0, the default, keeps the cloth whole, above 0 it "
          "tears where stretched past 1 + that times its length) and attachmenttearfactor (0 or more, 0.5 by default: "
-         "its tearable attachments let go past 1 + that), and acceleration <x> <y> <z> and randomacceleration <x> <y> <z> (the "
+         "a tearable attachment lets go of a vertex drawn off its collider by more than that times the vertex's edges' "
+         "length), and acceleration <x> <y> <z> and randomacceleration <x> <y> <z> (the "
          "constant acceleration on every vertex and the range of the random one added in each step, in m/s^2)",
          ParseClothLine, "InteractiveCloth"},
         {kSceneGameObjectBlock, "clothrenderer", "<material>", "the cloth's renderer, drawing it with a material of the description",

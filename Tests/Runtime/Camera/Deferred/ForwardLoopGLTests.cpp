@@ -1,9 +1,10 @@
 // The forward loop on llvmpipe with the shadows library, quality settings and the temporary texture
 // pool: the main light's shadow map the loop renders goes back to the pool at the end of the loop, one
 // handed in by the caller stays the caller's; only renderers that receive shadows are drawn into the
-// screen-space shadows, and the ground is shadowed in every cascade; of several add lights only the
-// last gets the fade of the pixel-light cut-off; camera renderables keyed with an object's queue run
-// before that object.
+// screen-space shadows, and the ground is shadowed in every cascade; a second directional light's
+// shadows are collected on screen beside the main light's, hard or soft, and go back to the pool; of
+// several add lights only the last gets the fade of the pixel-light cut-off; camera renderables keyed
+// with an object's queue run before that object.
 
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Camera/Deferred/DeferredTestSupport.h"
 #include "Tests/Support/Engine/LogCapture.h"
+#include "Tools/SerializedFileWriter/Shaders/ShadowShaders.h"
 
 namespace
 {
@@ -364,4 +366,102 @@ TEST_F(ForwardLoopGLTest, ShadowCastersAreBatchedWhileTheSunsShadowsAreCollected
     const GfxDeviceStats::DrawStats& stats = GetGfxDevice().GetFrameStats().GetDrawStats();
     // The collector draws each object alone into the camera's depth; the base pass batches them all.
     EXPECT_GE(stats.batchedCalls, kCasters);
+}
+
+// Two suns tilted to either side of an occluder floating over the ground: the brighter is the main light,
+// the other an add light. Each light's shadow darkens the ground by that light's part only where it casts
+// shadows, hard or soft, with a white cookie on the second light or none, and every shadow texture is back
+// in the pool after the frame; the second light's shadow across its edge is the mirror of the main
+// light's, both sharp, or both blurred on screen; with the hand-kept Diffuse and with a shader of the
+// written family.
+TEST_F(ForwardLoopGLTest, ASecondDirectionalLightCastsItsOwnShadowsBesideTheMainLights)
+{
+    // A short shadow distance, so that the shadow maps' texels are a few centimetres wide.
+    Quality().shadowDistance = 10.0F;
+    MakeShader(ReadDefaultShaderText("VertexLit.shader"));
+    MakeShader(GetShadowScreenBlurShaderText(false));
+    MakeShader(GetShadowScreenBlurShaderText(true));
+    Nerin::Material* materials[2];
+    const char* const files[2] = {"Diffuse.shader", "Transparent-Cutout-Diffuse.shader"};
+    for (int m = 0; m < 2; ++m)
+    {
+        materials[m] = &MakeMaterial(MakeShader(ReadDefaultShaderText(files[m])));
+        materials[m]->SetTexture(Tintcraft::FastPropertyName("_MainTex"), builtintex::GetWhiteTexture());
+    }
+    const Quaternionf flat = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
+    Nerin::GameObject* quads[2] = {&MakeQuad(*materials[0], Vector3f(0, 0, 0), flat, 8.0F), &MakeQuad(*materials[0], Vector3f(0, 1.5F, 0), flat, 0.6F)};
+    // Tilted 30 degrees about z, a sun's light falls towards +x (main) or -x: the shadows lie 0.87 to
+    // either side of the occluder, 0.6 wide (pushed a little further out by the casters' bias).
+    const Quaternionf down = EffectsAxisDegrees(Vector3f(1, 0, 0), 90.0F);
+    Light& main = MakeLight(kLightDirectional, Vector3f(0, 10, 0), EffectsAxisDegrees(Vector3f(0, 0, 1), 30.0F) * down, ColorRGBAf(1, 1, 1, 1), 0.2F);
+    Light& second = MakeLight(kLightDirectional, Vector3f(0, 10, 0), EffectsAxisDegrees(Vector3f(0, 0, 1), -30.0F) * down, ColorRGBAf(1, 1, 1, 1), 0.15F);
+    const int kSize = 128;
+    Camera& camera = MakeCamera(Vector3f(0, 5, 0), down, ColorRGBAf(0, 0, 0, 1), kSize);
+    camera.SetRenderingPath(1);
+    RenderBufferManager& pool = GetRenderBufferManager();
+    auto render = [&]() {
+        SceneRenderer::UpdateAllRenderersInternal();
+        camera.Cull();
+        camera.Render(kCameraRenderBindTarget);
+        EXPECT_EQ(0, pool.GetTakenCount()) << "every shadow texture of the frame went back to the pool";
+        return ReadRenderTexture(*static_cast<RenderTexture*>(camera.GetTargetTexture()));
+    };
+    auto red = [&](const std::vector<uint8_t>& pixels, float x) {
+        bool inView = false;
+        const Vector3f p = camera.WorldToScreenPoint(Vector3f(x, 0, 0), &inView);
+        EXPECT_TRUE(inView);
+        return int(PixelAt(pixels, kSize, int(p.x), int(p.y)).r);
+    };
+    // Each sun's part of the ground's red: 255 x 2 x intensity x cos 30.
+    const int mainPart = int(255.0F * 2.0F * 0.2F * 0.866F), secondPart = int(255.0F * 2.0F * 0.15F * 0.866F);
+    const struct
+    {
+        int quality, mainShadows, secondShadows;
+        bool cookie;
+    } cases[] = {{1, 1, 1, false}, {1, 1, 0, false}, {1, 0, 1, false}, {2, 2, 2, false}, {1, 1, 1, true}, {1, 1, 0, true}};
+    for (int m = 0; m < 2; ++m)
+    {
+        SCOPED_TRACE(files[m]);
+        for (Nerin::GameObject* quad : quads)
+            static_cast<MeshRenderer*>(quad->QueryComponentImplementation(ClassID(MeshRenderer)))->SetMaterial(PPtr<Nerin::Material>(materials[m]), 0);
+        Quality().shadows = 1;
+        main.SetShadows(0);
+        second.SetShadows(0);
+        second.SetCookie(nullptr);
+        const std::vector<uint8_t> open = render();
+        const int openMain = red(open, 0.87F), openSecond = red(open, -0.87F);
+        ASSERT_GT(openMain, 120) << "both suns light the ground";
+        ASSERT_LT(openMain, 250);
+        ASSERT_EQ(openMain, openSecond);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "quality shadows " << c.quality << ", main " << c.mainShadows << ", second " << c.secondShadows
+                                            << (c.cookie ? " with a cookie" : ""));
+            Quality().shadows = c.quality;
+            main.SetShadows(c.mainShadows);
+            second.SetShadows(c.secondShadows);
+            second.SetCookie(c.cookie ? builtintex::GetWhiteTexture() : nullptr);
+            const std::vector<uint8_t> shadowed = render();
+            EXPECT_NEAR(openMain - (c.mainShadows != 0 ? mainPart : 0), red(shadowed, 0.87F), 4) << "the main light's shadow";
+            EXPECT_NEAR(openSecond - (c.secondShadows != 0 ? secondPart : 0), red(shadowed, -0.87F), 4) << "the second light's shadow";
+            EXPECT_NEAR(openMain, red(shadowed, 2.0F), 2) << "the ground beyond both shadows";
+            if (c.mainShadows == 0 || c.secondShadows == 0)
+                continue;
+            // How far each light is shadowed, a pixel apart from inside the occluder's view out past its
+            // shadow, on the main light's side and mirrored on the second's.
+            int partial = 0;
+            for (float x = 0.4F; x < 1.4F; x += 0.045F)
+            {
+                const float mainShadowed = float(openMain - red(shadowed, x)) / float(mainPart);
+                const float secondShadowed = float(openSecond - red(shadowed, -x)) / float(secondPart);
+                EXPECT_NEAR(mainShadowed, secondShadowed, 0.15F) << "at " << x;
+                if (mainShadowed > 0.1F && mainShadowed < 0.9F)
+                    ++partial;
+            }
+            if (c.quality == 2)
+                EXPECT_GE(partial, 4) << "the soft shadows' edges are blurred";
+            else
+                EXPECT_EQ(0, partial) << "the hard shadows' edges are sharp";
+        }
+    }
 }

@@ -1,7 +1,8 @@
 // The headless display and master context made on a thread ahead of the device: the device made on them
 // draws and lets its context go like one made on the main thread, and a start that fails is reported
-// exactly as the main thread's own attempt is. The display is made once per process, so each test runs
-// in a process of its own (as ctest runs them).
+// exactly as the main thread's own attempt is. The driver's warm-up for window contexts loads the driver
+// on its thread. The display is made once per process, so each test runs in a process of its own (as
+// ctest runs them).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -126,4 +128,50 @@ TEST(GLBackgroundStart, AStartWithoutItsThreadLeavesTheDisplayToTheDevice)
     DestroyGfxDevice();
     CleanupMasterContext();
     unsetenv("LP_NUM_THREADS");
+}
+
+namespace
+{
+bool IsMappedInThisProcess(const std::string& namePart)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(namePart) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+// The warm-up maps the software rasteriser's code compiler (which stays mapped once loaded) without any
+// context being made, and a headless device made after it opens its own display and draws.
+TEST(GLDriverWarmUp, LoadsTheDriverOnItsThreadAndLeavesHeadlessContextsTheirOwnDisplay)
+{
+    ASSERT_FALSE(IsMappedInThisProcess("libLLVM")) << "nothing has loaded the driver yet";
+    StartGraphicsDriverWarmUp();
+    FinishGraphicsDriverWarmUp();
+    EXPECT_TRUE(IsMappedInThisProcess("libLLVM"));
+    FinishGraphicsDriverWarmUp();  // finished: nothing
+
+    SetGraphicsBatchMode(true);
+    StartGraphicsDriverWarmUp();
+    GfxDeviceGL* device = CreateGLGfxDevice();
+    ASSERT_NE(device, nullptr) << GetPlatformContextError();
+    SetGfxDevice(device);
+    ASSERT_TRUE(ActivateMasterContextGL());
+    int antiAlias = 0;
+    GraphicsContextHandle target = MakeNewContext(16, 16, 0, true, true, kDepthFormat24, &antiAlias, false);
+    ASSERT_TRUE(target.IsValid()) << GetPlatformContextError();
+    ActivateGraphicsContext(target, false, 0);
+    device->SetViewport(0, 0, 16, 16);
+    const float color[4] = {1, 0, 0, 1};
+    device->Clear(kGfxClearAll, color, 1.0f, 0);
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[2], 0);
+    ASSERT_TRUE(ActivateMasterContextGL());
+    DestroyContextGL(target);
+    DestroyGfxDevice();
+    CleanupMasterContext();
 }

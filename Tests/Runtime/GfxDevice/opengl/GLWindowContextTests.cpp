@@ -1,6 +1,6 @@
-// Windowed contexts through SDL2: under its "offscreen" video driver and under an X server (Xvfb).
-// The context back end is chosen once per process, so each test needs a process of its own (as ctest
-// runs them).
+// Windowed contexts through SDL2: under its "offscreen" video driver and under an X server (Xvfb), with
+// and without the driver warmed up ahead of them. The context back end is chosen once per process, so
+// each test needs a process of its own (as ctest runs them).
 
 #include <gtest/gtest.h>
 
@@ -76,6 +76,32 @@ TEST(GLWindowContext, OpensUnderXvfb)
     std::string error;
     ASSERT_TRUE(server.Start(320, 240, error)) << error;
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    DrawIntoWindow();
+}
+
+// The driver loaded on the warm-up's thread while the window system starts: the window contexts made
+// after it draw and present as without it, a warm-up asked for once a context exists starts nothing, and
+// finishing one that the first context finished does nothing.
+TEST(GLWindowContext, OpensUnderXvfbAfterTheDriverWarmUp)
+{
+    XvfbServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(320, 240, error)) << error;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    SetGraphicsBatchMode(false);
+    StartGraphicsDriverWarmUp();
+    StartGraphicsDriverWarmUp();  // a second start while one is pending changes nothing
+    DrawIntoWindow();
+    StartGraphicsDriverWarmUp();
+    FinishGraphicsDriverWarmUp();
+    FinishGraphicsDriverWarmUp();
+}
+
+TEST(GLWindowContext, OpensUnderSDLOffscreenDriverAfterTheDriverWarmUp)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SetGraphicsBatchMode(false);
+    StartGraphicsDriverWarmUp();
     DrawIntoWindow();
 }
 
