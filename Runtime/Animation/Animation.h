@@ -17,6 +17,7 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TransformChangeList.h"
 #include "Runtime/Camera/NerinScene.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
@@ -175,6 +176,7 @@ private:
     bool m_Visible;
     int32_t m_CullingType;
     AnimationTransforms m_TransformRoots;
+    TransformChangeList m_TransformChanges;
     int m_ChannelMask;
     std::vector<Renderer*> m_ContainedRenderers;
     BoundCurves m_BoundCurves;

@@ -245,9 +245,8 @@ void Animation::SampleInternal()
 
 void Animation::SendTransformChangedToCachedTransform()
 {
-    const int mask = m_ChannelMask | (m_AnimatePhysics ? 16 : 0);
-    for (Transform* transform : m_TransformRoots)
-        transform->SendTransformChanged(mask);
+    // One recorded walk over the animated subtrees: the same marks and messages as telling each root.
+    m_TransformChanges.Send(m_ChannelMask | (m_AnimatePhysics ? 16 : 0));
 }
 
 void Animation::CleanupBoundCurves()
@@ -334,6 +333,7 @@ void Animation::RebuildStateForEverything()
         m_BoundMaterials.clear();
         m_TransformRoots.clear();
     }
+    m_TransformChanges.SetRoots(m_TransformRoots);
 
     for (AnimationState* state : m_States)
     {

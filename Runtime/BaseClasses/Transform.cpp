@@ -87,15 +87,22 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Nerin::Component(label, mode)
     , m_LocalPosition(0.0F, 0.0F, 0.0F)
     , m_LocalScale(0.0F, 0.0F, 0.0F)
-    , m_WorldMatrixCacheType(kNoScaleTransform)
     , m_WorldMatrixCacheValid(0)
     , m_ChangedFlag(0)
     , m_LocalTransformType(kNoScaleTransform)
     , m_WantsTransformChanged(0)
+    , m_WorldMatrixCacheType(kNoScaleTransform)
 {
 }
 
-Transform::~Transform() {}
+uint32_t Transform::s_HierarchyVersion = 0;
+
+Transform::~Transform()
+{
+    // A destroyed hierarchy keeps its inner links to the end: a recorded walk must not reach it.
+    if (!m_Father.IsNull() || !m_Children.empty())
+        ++s_HierarchyVersion;
+}
 
 template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
@@ -106,6 +113,8 @@ void Transform::Transfer(TransferFunction& transfer)
     TransferPlacement(transfer, m_LocalScale, "m_LocalScale");
     if ((transfer.GetFlags() & kFlagCopySerialized) == 0)
     {
+        if constexpr (TransferFunction::IsReading())
+            ++s_HierarchyVersion;
         transfer.Transfer(m_Children, "m_Children", (TransferMetaFlags)0x10041);
         transfer.Transfer(m_Father, "m_Father", (TransferMetaFlags)0x10001);
     }
@@ -139,6 +148,7 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
+    ++s_HierarchyVersion;
     for (int i = 0; i < 4; ++i)
         m_LocalRotation[i] = MakeFinite(m_LocalRotation[i]);
     for (int i = 0; i < 3; ++i)
@@ -216,6 +226,7 @@ void Transform::CheckConsistency()
 
 void Transform::DetachChildrenWithoutGameObject()
 {
+    ++s_HierarchyVersion;
     for (size_t i = 0; i < m_Children.size();)
     {
         Transform* child = m_Children[i];
@@ -266,6 +277,7 @@ bool Transform::SetParent(Transform* parent, int options)
     if (parent)
         parent->m_Children.push_back(ImmediatePtr<Transform>(this));
     m_Father = parent;
+    ++s_HierarchyVersion;
 
     if (options & kWorldPositionStays)
     {
@@ -308,10 +320,12 @@ void Transform::ClearChild(Transform* child)
     iterator it = Find(child);
     if (it != m_Children.end())
         m_Children.erase(it);
+    ++s_HierarchyVersion;
 }
 
 void Transform::ClearChildrenParentPointer()
 {
+    ++s_HierarchyVersion;
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (Transform* child = m_Children[i])
             if ((Transform*)child->m_Father == this)
@@ -692,6 +706,16 @@ Vector3f Transform::GetWorldScaleLossy() const
 // ---------------------------------------------------------------------------------------------------
 // Notification
 
+void Transform::SendChangeMessage(int mask)
+{
+    if (GameObject* go = GetGameObjectPtr())
+    {
+        MessageData data;
+        data.SetInt(mask);
+        go->SendMessageAny(kTransformChanged, data);
+    }
+}
+
 void Transform::NotifyTransformChanged(int mask)
 {
     if (m_WantsTransformChanged || (mask & kParentingChanged))
@@ -699,11 +723,7 @@ void Transform::NotifyTransformChanged(int mask)
         if (GameObject* go = GetGameObjectPtr())
         {
             if (m_WantsTransformChanged)
-            {
-                MessageData data;
-                data.SetInt(mask);
-                go->SendMessageAny(kTransformChanged, data);
-            }
+                SendChangeMessage(mask);
             if (mask & kParentingChanged)
                 go->TransformParentHasChanged();
         }

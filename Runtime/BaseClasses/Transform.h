@@ -18,6 +18,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+class TransformChangeList;
+
 class Transform : public Nerin::Component
 {
     NERIN_DECLARE_OBJECT(Transform, Nerin::Component)
@@ -66,8 +68,20 @@ public:
     }
     iterator begin() { return m_Children.begin(); }
     iterator end() { return m_Children.end(); }
-    TransformComList& GetChildrenInternal() { return m_Children; }
-    ImmediatePtr<Transform>& GetParentPtrInternal() { return m_Father; }
+    // The children and parent links themselves, for code that edits them in place (counted as an edit).
+    TransformComList& GetChildrenInternal()
+    {
+        ++s_HierarchyVersion;
+        return m_Children;
+    }
+    ImmediatePtr<Transform>& GetParentPtrInternal()
+    {
+        ++s_HierarchyVersion;
+        return m_Father;
+    }
+    // Moves whenever any transform's children or parent may have changed, or a linked transform is
+    // destroyed: a walk recorded over a hierarchy stays exact while it stands still.
+    static uint32_t GetHierarchyVersion() { return s_HierarchyVersion; }
     Transform& GetRoot();
     iterator Find(const Transform* child);
     void ClearChild(Transform* child);
@@ -185,22 +199,29 @@ public:
     TransformType GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
 
 private:
+    friend class TransformChangeList;
     TransformType ParityCorrected(TransformType acc) const;
     void NotifyTransformChanged(int mask);
+    // The message part of NotifyTransformChanged: the game object's handlers hear of the change.
+    void SendChangeMessage(int mask);
     Vector3f GetPositionBelowParent() const;
     void SetPositionBelowParent(const Vector3f& position);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    mutable Matrix4x4f m_WorldMatrixCache;
-    mutable TransformType m_WorldMatrixCacheType;
+    // The marks of a change right after the local values: a writer that stores the values and then marks
+    // them (the animation, every frame) finds both in the same or the next cache line.
     mutable uint8_t m_WorldMatrixCacheValid;
     uint8_t m_ChangedFlag;
     TransformType m_LocalTransformType;
     uint8_t m_WantsTransformChanged;
+    mutable TransformType m_WorldMatrixCacheType;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
+    mutable Matrix4x4f m_WorldMatrixCache;
+
+    static uint32_t s_HierarchyVersion;
 };
 
 // Classification of a local scale: 0 none, 1 uniform, 2 non-uniform, with 4 added for mirroring.

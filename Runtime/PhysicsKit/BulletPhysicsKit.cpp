@@ -77,6 +77,19 @@ bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisio
     return scene->ignoredShapes.empty() || scene->ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
 }
 
+bool BulletPhysicsKit::ShapesCollideInScene(const Scene& scene, const btCollisionShape* a, const btCollisionShape* b)
+{
+    const int keyA = a->getUserPointer() != nullptr ? a->getUserIndex2() : -1;
+    const int keyB = b->getUserPointer() != nullptr ? b->getUserIndex2() : -1;
+    if (keyA < 0 || keyB < 0)
+        return true;
+    if ((keyA | keyB) & kShapeKeyCollisionDisabled)
+        return false;
+    if (!GroupsCollide(scene, keyA & 31, keyB & 31))
+        return false;
+    return scene.ignoredShapes.empty() || scene.ignoredShapes.count(Ordered(uint32_t(a->getUserIndex()), uint32_t(b->getUserIndex()))) == 0;
+}
+
 // Actor-level filtering, for the broadphase and the queries.
 bool BulletPhysicsKit::ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const
 {

@@ -159,34 +159,37 @@ struct Shape
     std::unique_ptr<WheelAction> wheel;
 };
 
+// What the step reads of every body before and after Bullet's step, and the pose reads, come first, in
+// the record's first cache line or two.
 struct Actor
 {
-    uint32_t handle = 0;
-    uint32_t scene = 0;
-    bool dynamic = false;
+    // Made before the body, which collides through it, and so gone after it.
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
+    uint32_t bodyFlags = 0;
+    float maxAngularVelocity = 7.0F;
+    // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
+    float ccdRadius = 0.0F;
+    // Whether a shape of it is a trigger, whose ghost follows it.
+    bool hasTriggers = false;
+    // Whether the centre of mass frame is the actor's own (as for a lone shape at its centre): its pose is
+    // then the body's.
+    bool massAtOrigin = true;
+    bool dynamic = false;
+    // The linear velocity as the last step began, before its solver changed it.
+    btVector3 velocityBeforeStep = btVector3(0, 0, 0);
+    uint32_t handle = 0;
+    uint32_t scene = 0;
     std::vector<uint32_t> shapes;
     uint32_t actorFlags = 0;
-    uint32_t bodyFlags = 0;
     uint16_t group = 0;
     void* userData = nullptr;
     float mass = 0.0F;
     Vector3f inertia = Vector3f(0.0F, 0.0F, 0.0F);
     btTransform massLocal = btTransform::getIdentity();
-    // Whether the centre of mass frame is the actor's own (as for a lone shape at its centre): its pose is
-    // then the body's.
-    bool massAtOrigin = true;
-    float maxAngularVelocity = 7.0F;
     int solverIterationCount = 6;
     bool hasTarget = false;
     btTransform target = btTransform::getIdentity();
-    // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
-    float ccdRadius = 0.0F;
-    // Whether a shape of it is a trigger, whose ghost follows it.
-    bool hasTriggers = false;
-    // The linear velocity as the last step began, before its solver changed it.
-    btVector3 velocityBeforeStep = btVector3(0, 0, 0);
 };
 
 struct Material
@@ -200,14 +203,26 @@ typedef std::pair<uint32_t, uint32_t> Pair;
 inline Pair Ordered(uint32_t a, uint32_t b) { return a < b ? Pair(a, b) : Pair(b, a); }
 
 // A Bullet shape made for a shape record names it by handle (its user index) and by address (its user
-// pointer), which the step's per-pair filters and material combining read without a table look-up; the
-// record owns the Bullet shape, so the address never outlives it. Bullet's own shapes name none.
+// pointer), which material combining reads without a table look-up; the record owns the Bullet shape, so
+// the address never outlives it. Its second user index holds what the step's pair filter reads of the
+// record's description (ShapeFilterKey), so that the filter of every touching pair reads no record. A
+// description changes only through a new Bullet shape or a new naming. Bullet's own shapes name none.
+constexpr int kShapeKeyCollisionDisabled = 1 << 5;
+inline int ShapeFilterKey(const ShapeDesc& desc) { return (desc.group & 31) | ((desc.flags & kShapeDisableCollision) ? kShapeKeyCollisionDisabled : 0); }
 inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
 {
     shape.setUserIndex(int(record.handle));
     shape.setUserPointer(&record);
+    shape.setUserIndex2(ShapeFilterKey(record.desc));
 }
 inline const Shape* ShapeRecordOf(const btCollisionShape* shape) { return static_cast<const Shape*>(shape->getUserPointer()); }
+
+// The dispatcher of a scene's world knows its scene, for the step's pair filter.
+struct SceneDispatcher : btCollisionDispatcher
+{
+    SceneDispatcher(btCollisionConfiguration* configuration, const Scene& owner) : btCollisionDispatcher(configuration), scene(owner) {}
+    const Scene& scene;
+};
 
 struct Scene
 {
@@ -261,6 +276,8 @@ struct Scene
     std::vector<uint32_t> cloths;
     // The kit's friction changes its bodies' anisotropic friction was last set for.
     uint64_t frictionChangesSeen = 0;
+    // m_ShapeFilterChanges as the scene's last collision pass began (0, which it never is, before the first).
+    uint64_t shapeFilterChangesSeen = 0;
 };
 
 // A joint: its description (the one of its kind) and the Bullet constraint built from it. Bullet's
@@ -449,6 +466,8 @@ public:
     BulletPhysicsKit();
     ~BulletPhysicsKit() override;
     bool ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const;
+    // The same for two shapes of the scene's bodies, from their filter keys alone.
+    static bool ShapesCollideInScene(const Scene& scene, const btCollisionShape* a, const btCollisionShape* b);
     bool ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const;
     const Actor* OwnerActor(const btCollisionObject* object) const;
     uint32_t HitShape(const btCollisionObject* object, int childIndex) const;
@@ -745,7 +764,7 @@ private:
     Actor* Dynamic(ActorHandle handle) const;
     void PlaceTriggers(Actor& actor);
     void SetMassLocal(Actor& actor, const btTransform& massLocal);
-    static bool ApplyBodyShape(Actor& actor);
+    bool ApplyBodyShape(Actor& actor);
     static void ApplyMass(Actor& actor);
     void ApplyBodyGravity(Actor& actor, const Scene& scene);
     void ApplyBodyFlags(Actor& actor, const Scene& scene);
@@ -780,6 +799,9 @@ private:
     // Changes of materials, shapes and mass frames so far: a scene sets its bodies' anisotropic friction
     // again when it moved.
     uint64_t m_FrictionChanges = 0;
+    // Counts changes to what the step's pair filter reads: shape groups, flags and Bullet shapes, the group
+    // table, ignored shape pairs, a body's switch between its compound and its lone shape.
+    uint64_t m_ShapeFilterChanges = 1;
     // Terrain shapes whose field's samples changed since the last step: their edge angles are made again.
     std::vector<uint32_t> m_StaleTerrainEdges;
     // Stands for a mesh or terrain shape's own collision object while Bullet's edge adjustment reads it.

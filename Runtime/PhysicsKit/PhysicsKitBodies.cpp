@@ -753,6 +753,7 @@ bool BulletPhysicsKit::ApplyBodyShape(Actor& actor)
     }
     if (actor.body->getCollisionShape() == shape)
         return false;
+    ++m_ShapeFilterChanges;
     actor.body->setCollisionShape(shape);
     return true;
 }

@@ -19,7 +19,7 @@ SceneHandle BulletPhysicsKit::CreateScene(const SceneDesc& desc)
         scene->configuration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
     else
         scene->configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    scene->dispatcher = std::make_unique<btCollisionDispatcher>(scene->configuration.get());
+    scene->dispatcher = std::make_unique<SceneDispatcher>(scene->configuration.get(), *scene);
     scene->broadphase = std::make_unique<btDbvtBroadphase>();
     scene->solver = std::make_unique<IslandSolver>();
     if (desc.softBodies)
@@ -65,9 +65,18 @@ SceneHandle BulletPhysicsKit::CreateScene(const SceneDesc& desc)
 // shapes are filtered here, each step, and a pair filtered out drops its contacts.
 void BulletPhysicsKit::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
-    const btCollisionShape* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getCollisionShape();
-    const btCollisionShape* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getCollisionShape();
-    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !s_Kit->ShapesCollide(a, b))
+    const btCollisionObject* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const btCollisionObject* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Scene& scene = static_cast<SceneDispatcher&>(dispatcher).scene;
+    // A pair Bullet leaves alone in this pass (neither body awake) keeps what it has: without an algorithm
+    // there is nothing to drop, and one it has passed the filter when last asked, which answers the same
+    // while nothing it reads changed since the scene's last pass began. Its shapes stay unread.
+    if (!dispatcher.needsCollision(o0, o1) &&
+        (pair.m_algorithm == nullptr || (s_Kit != nullptr && scene.shapeFilterChangesSeen == s_Kit->m_ShapeFilterChanges)))
+        return;
+    const btCollisionShape* a = o0->getCollisionShape();
+    const btCollisionShape* b = o1->getCollisionShape();
+    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !ShapesCollideInScene(scene, a, b))
     {
         if (pair.m_algorithm != nullptr)
         {
@@ -163,6 +172,7 @@ void BulletPhysicsKit::SetGroupCollisionFlag(SceneHandle handle, int group1, int
         scene->groupCollision[group1] &= ~(1U << group2);
         scene->groupCollision[group2] &= ~(1U << group1);
     }
+    ++m_ShapeFilterChanges;
 }
 
 bool BulletPhysicsKit::GetGroupCollisionFlag(SceneHandle handle, int group1, int group2) const
@@ -219,6 +229,7 @@ void BulletPhysicsKit::SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ig
         scene->ignoredShapes.insert(Ordered(a.value, b.value));
     else
         scene->ignoredShapes.erase(Ordered(a.value, b.value));
+    ++m_ShapeFilterChanges;
     RefreshPairs(*scene, *actor);
 }
 

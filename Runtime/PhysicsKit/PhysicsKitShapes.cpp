@@ -102,6 +102,7 @@ void BulletPhysicsKit::SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc)
     {
         // A live wheel keeps its axle speed and contact.
         shape->desc = desc;
+        ++m_ShapeFilterChanges;
         shape->shape = std::make_unique<btSphereShape>(desc.radius);
         NameShapeRecord(*shape->shape, *shape);
         shape->wheel->SetDesc(desc.radius, desc.wheel);
@@ -123,6 +124,7 @@ void BulletPhysicsKit::SetShapeDesc(ShapeHandle handle, const ShapeDesc& desc)
 void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& desc)
 {
     record.desc = desc;
+    ++m_ShapeFilterChanges;
     record.triangleMesh.reset();
     record.convexMesh.reset();
     record.shape.reset();
@@ -275,6 +277,7 @@ void BulletPhysicsKit::ReleaseShapeRecord(uint32_t handle, bool refresh)
                 RefreshPairs(*scene, *actor);
             }
         }
+        ++m_ShapeFilterChanges;
         if (scene)
             for (auto it = scene->ignoredShapes.begin(); it != scene->ignoredShapes.end();)
                 it = it->first == handle || it->second == handle ? scene->ignoredShapes.erase(it) : std::next(it);

@@ -84,13 +84,17 @@ void BulletPhysicsKit::Simulate(SceneHandle handle, float seconds)
             cloth->body->BeforeStep(seconds, cloth->shapeChangesSeen != m_ShapeChanges);
             cloth->shapeChangesSeen = m_ShapeChanges;
         }
+    const uint64_t filterChangesAtStart = m_ShapeFilterChanges;
+    int passes = 1;
     if (!(seconds > 0.0F))
         // No motion, but the contacts of bodies placed since the last step are found.
         scene->world->performDiscreteCollisionDetection();
     else if (scene->desc.fixedTimestep)
-        scene->world->stepSimulation(seconds, scene->desc.maxIterations, scene->desc.maxTimestep);
+        passes = scene->world->stepSimulation(seconds, scene->desc.maxIterations, scene->desc.maxTimestep);
     else
-        scene->world->stepSimulation(seconds, 0);
+        passes = scene->world->stepSimulation(seconds, 0);
+    if (passes > 0)
+        scene->shapeFilterChangesSeen = filterChangesAtStart;
     SweepContinuousBodies(*scene, continuous);
     for (uint32_t c : scene->cloths)
         if (Cloth* cloth = m_Cloths.Get(c))

@@ -1,6 +1,8 @@
 // One frame of 100 animated characters, each with 100 bound curves (50 bones with a rotation and a
 // position curve, 31 keys over 2 s, looping), played by their Animation components: µs per frame. Beside
 // it the limit: the bare clamped evaluation of the same curves, 100 times, with nothing bound or written.
+// Then the end-to-end animation game's frame: 1,000 rigs of 20 bones in a chain (each bone the parent of
+// the next), each rig playing a clip of its own that turns every bone to and fro over 1 s, looping.
 
 #include <benchmark/benchmark.h>
 
@@ -135,6 +137,91 @@ void BM_EvaluateClampLimit(benchmark::State& state)
     DestroySingleObject(&clip);
 }
 BENCHMARK(BM_EvaluateClampLimit)->Unit(benchmark::kMicrosecond);
+
+const int kRigs = 1000;
+const int kChainBones = 20;
+
+// Rig r's clip: bone b turns from rest to (10 + b, 5 + r % 7, 0) degrees at 0.5 s and back at 1 s.
+AnimationClip& MakeRigClip(int rig)
+{
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    clip->SetName(("Wave" + std::to_string(rig)).c_str());
+    clip->SetWrapMode(2);
+    std::string path;
+    for (int b = 0; b < kChainBones; ++b)
+    {
+        path += (b == 0 ? "" : "/") + BoneName(b);
+        const float degrees = 3.14159265F / 180.0F;
+        const Quaternionf turned = EulerToQuaternion(Vector3f(float(10 + b), float(5 + rig % 7), 0.0F) * degrees);
+        AnimationCurveQuat rotation;
+        const float times[] = {0.0F, 0.5F, 1.0F};
+        for (int k = 0; k < 3; ++k)
+        {
+            KeyframeTpl<Quaternionf> key(times[k], k == 1 ? turned : Quaternionf(0, 0, 0, 1));
+            key.inSlope = key.outSlope = Quaternionf(0, 0, 0, 0);
+            rotation.AddKey(key);
+        }
+        clip->AddRotationCurve(rotation, path);
+    }
+    clip->ClipWasModified();
+    return *clip;
+}
+
+struct RigChains
+{
+    std::vector<AnimationClip*> clips;
+    std::vector<Animation*> animations;
+    std::vector<Nerin::GameObject*> roots;
+
+    RigChains()
+    {
+        StartOnce();
+        for (int r = 0; r < kRigs; ++r)
+        {
+            AnimationClip& clip = MakeRigClip(r);
+            Nerin::GameObject* root = CreateGameObject("Rig" + std::to_string(r), "Transform", "Animation", nullptr);
+            Transform* parent = root->QueryTransform();
+            for (int b = 0; b < kChainBones; ++b)
+            {
+                Transform* bone = CreateGameObject(BoneName(b), "Transform", nullptr)->QueryTransform();
+                bone->SetParent(parent);
+                bone->SetLocalPosition(Vector3f(0, 0.25F, 0));
+                parent = bone;
+            }
+            Animation* animation = root->QueryComponent<Animation>();
+            animation->AddClip(clip);
+            animation->Play(clip.GetName(), 0);
+            clips.push_back(&clip);
+            roots.push_back(root);
+            animations.push_back(animation);
+        }
+    }
+    ~RigChains()
+    {
+        for (Nerin::GameObject* root : roots)
+            DestroyObjectHighLevel(root, true);
+        for (AnimationClip* clip : clips)
+            DestroySingleObject(clip);
+    }
+};
+
+void BM_RigChainsFrame(benchmark::State& state)
+{
+    RigChains rigs;
+    double time = 0.0;
+    for (Animation* animation : rigs.animations)
+        animation->UpdateAnimation(time);  // binds once
+    if (rigs.animations[0]->GetBoundCurves().size() != size_t(kChainBones))
+        state.SkipWithError("the curves did not bind");
+    for (auto _ : state)
+    {
+        time += 1.0 / 60.0;
+        for (Animation* animation : rigs.animations)
+            animation->UpdateAnimation(time);
+    }
+    state.counters["bones"] = double(kRigs * kChainBones);
+}
+BENCHMARK(BM_RigChainsFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 NERIN_BENCHMARK_MAIN()

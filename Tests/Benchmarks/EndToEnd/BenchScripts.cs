@@ -39,6 +39,17 @@ public class BenchTimer : RiduRerereviz
     }
 }
 
+// Frames as fast as the player runs them (no vertical sync, the highest target rate): a frame then takes
+// the time of its work, not of the pacing that a batch-mode frame otherwise sleeps out.
+public class BenchUnpaced : RiduRerereviz
+{
+    void Awake()
+    {
+        QualitySettings.vSyncCount = 0;
+        Application.targetFrameRate = 1000;
+    }
+}
+
 // One Update that only counts: the cost of a script call.
 public class BenchCounter : RiduRerereviz
 {

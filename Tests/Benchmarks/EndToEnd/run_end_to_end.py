@@ -15,7 +15,8 @@ of the player process (its largest resident set, as the kernel counts it for the
 With --frames, four more games, in the same rounds:
 
   animations  1,000 legacy Animation components, each playing a looping clip of its own that turns
-              the 20 bones below it (batch mode: the frame is the animation step and the loop)
+              the 20 bones below it (batch mode, unpaced: the frame is the animation step and the loop,
+              at least the 1 ms of the highest target frame rate)
   cubes       2,000 cubes, each turned about y, on a ground under the sun, 1,024 x 768 in a window
   shadows     the same with the sun's hard shadows
   gui         200 labels and 50 buttons of the default skin, in a window
@@ -81,7 +82,7 @@ def cubes_text(shadows):
 
 def animations_text():
     """1,000 rigs of 20 bones in a chain, each rig's clip (its own) turning every bone to and fro."""
-    lines = ["gameobject Timer", "  script EndToEndBench.dll BenchTimer"]
+    lines = ["gameobject Timer", "  script EndToEndBench.dll BenchTimer", "  script EndToEndBench.dll BenchUnpaced"]
     for r in range(ANIMATIONS):
         rig = "Rig%d" % r
         lines += ["gameobject " + rig, "  position %d 0 %d" % (r % 40, r // 40), "  animation Wave%d wrap 2" % r]
@@ -291,8 +292,8 @@ def main():
                 if k in med and "objects" in med:
                     ns = (med[k]["frame-us"] - med["objects"]["frame-us"]) * 1000.0 / OBJECTS
                     print("%s: %.1f ns per script call" % (k, ns))
-            if "animations" in med and "empty" in med:
-                print("animations: %.0f us per frame over the empty game's" % (med["animations"]["frame-us"] - med["empty"]["frame-us"]))
+            if "animations" in med:
+                print("animations: %.0f us per unpaced frame" % med["animations"]["frame-us"])
             if args.windowed:
                 print("empty, windowed, one frame: %.1f ms from exec to exit" % statistics.median(windowed[b]))
             if args.callgrind:

@@ -320,11 +320,14 @@ struct BatchStep
     {
         kText,
         kClippedText,  // a style that clips its content to the rectangle
+        kHiddenText,   // in a font of its own whose texture is transparent: draws nothing
         kBackground,   // a style background of a solid texture
-        kOtherPass,   // a quad drawn by another pass with the device's immediate calls
+        kOtherPass,    // a quad drawn by another pass with the device's immediate calls
         kPushClip,
         kPopClip,
-        kMoveGUI  // GUI.matrix: a translation by (rect.x, rect.y)
+        kMoveGUI,           // GUI.matrix: a translation by (rect.x, rect.y)
+        kDeviceProjection,  // other code moves the device's projection by (rect.x, rect.y) pixels
+        kDeviceViewport     // other code sets the device's viewport to rect (from the bottom left)
     } kind;
     Rectf rect;
     RGB color;
@@ -348,10 +351,14 @@ protected:
             return;
         white = &Solid(255, 255, 255);
         font->SetTexture(PPtr<Texture>(white));
+        Font* hiddenFont = MakeBoxFont(*world, nullptr);
+        hiddenFont->SetTexture(PPtr<Texture>(&MakeSolidTexture(4, 4, 255, 255, 255, 0)));
+        hidden.m_Font = hiddenFont->GetInstanceID();
     }
     static bool IsDraw(const BatchStep& step) { return step.kind <= BatchStep::kOtherPass; }
-    // Runs the steps, drawing only the one at `only` when it is not -1; clips are then left out (the
-    // expected picture cuts that draw itself) and its rectangle stays in screen pixels.
+    // Runs the steps, drawing only the one at `only` when it is not -1: then nothing after it runs, since
+    // nothing later may change it, and clips are left out (the expected picture cuts that draw itself)
+    // with its rectangle in screen pixels.
     void Run(const std::vector<BatchStep>& steps, int only)
     {
         const float black[4] = {0, 0, 0, 0};
@@ -360,6 +367,8 @@ protected:
         for (size_t i = 0; i < steps.size(); ++i)
         {
             const BatchStep& step = steps[i];
+            if (only != -1 && int(i) > only)
+                break;
             if (IsDraw(step) && only != -1 && only != int(i))
                 continue;
             const Rectf r(step.rect.x - corner.x, step.rect.y - corner.y, step.rect.width, step.rect.height);
@@ -378,6 +387,10 @@ protected:
                     style.m_Clipping = 0;
                     break;
                 }
+                case BatchStep::kHiddenText:
+                    hidden.m_Normal.m_TextColor = color;
+                    hidden.Draw(State(), r, Text("abc"), false, false, false, false);
+                    break;
                 case BatchStep::kBackground:
                 {
                     GUIStyle box;
@@ -423,12 +436,23 @@ protected:
                     State().m_ClipState.SetMatrix(Event(), move);
                     break;
                 }
+                case BatchStep::kDeviceProjection:
+                {
+                    Matrix4x4f move;
+                    move.SetTranslate(Vector3f(step.rect.x, step.rect.y, 0.0F));
+                    device->SetProjectionMatrix(Matrix4x4f(device->GetProjectionMatrix()) * move);
+                    break;
+                }
+                case BatchStep::kDeviceViewport:
+                    device->SetViewport(int(step.rect.x), int(step.rect.y), int(step.rect.width), int(step.rect.height));
+                    break;
             }
         }
         State().m_ClipState.SetMatrix(Event(), Matrix4x4f::identity);
         FlushGUITextBatch();
     }
     Texture2D* white = nullptr;
+    GUIStyle hidden;
 };
 
 const BatchCase kBatchCases[] = {
@@ -455,6 +479,20 @@ const BatchCase kBatchCases[] = {
     {"two labels of more glyph vertices than 16-bit indices reach",
      {{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}, 9000},
       {BatchStep::kText, Rectf(15, 20, 60, 20), {0, 255, 255}, 9000}},
+     2},
+    {"a label of another font texture after a label",
+     {{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}},
+      {BatchStep::kHiddenText, Rectf(15, 12, 60, 20), {0, 255, 255}}},
+     2},
+    {"labels on both sides of a projection other code set",
+     {{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}},
+      {BatchStep::kDeviceProjection, Rectf(20, 50, 0, 0), {0, 0, 0}},
+      {BatchStep::kText, Rectf(10, 10, 60, 20), {0, 255, 255}}},
+     2},
+    {"labels on both sides of a viewport other code set",
+     {{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}},
+      {BatchStep::kDeviceViewport, Rectf(0, 64, 64, 64), {0, 0, 0}},
+      {BatchStep::kText, Rectf(40, 40, 60, 20), {0, 255, 255}}},
      2},
     {"labels on both sides of a moved GUI matrix",
      {{BatchStep::kText, Rectf(10, 10, 60, 20), {255, 255, 0}},
@@ -502,7 +540,10 @@ TEST_F(GUITextBatchGLTest, ASequenceLooksAsIfEveryDrawWereMadeAlone)
                     if (In(x, y, int(cut.x), int(cut.y), int(cut.width), int(cut.height)))
                         expected[size_t(y) * kTarget + x] = p;
                 }
-            ASSERT_GT(lit, 20) << "draw " << i << " alone";
+            if (step.kind == BatchStep::kHiddenText)
+                EXPECT_EQ(lit, 0) << "draw " << i << " alone";
+            else
+                ASSERT_GT(lit, 20) << "draw " << i << " alone";
         }
         GfxDeviceStats& stats = device->GetFrameStats();
         stats.ResetFrame();

@@ -661,6 +661,53 @@ TEST_F(KitTest, GroupTableAndIgnoredPairsLetBodiesPass)
     EXPECT_NEAR(kit->GetGlobalPosition(lands).y, 0.5F, 0.05F);
 }
 
+// A filter change between a sleeping box and the ground it rests on ends their contact at the next step,
+// though Bullet leaves the pair of a sleeping and a static body alone.
+TEST_F(KitTest, FilterChangesReachTheContactsOfSleepingBodiesAtTheNextStep)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void(SceneHandle, ShapeHandle, ShapeHandle)> make;
+    } cases[] = {
+        {"group table", [&](SceneHandle s, ShapeHandle, ShapeHandle) { kit->SetGroupCollisionFlag(s, 8, 9, false); }},
+        {"ignored shapes", [&](SceneHandle, ShapeHandle ground, ShapeHandle box) { kit->SetShapePairIgnored(ground, box, true); }},
+        {"shape flags",
+         [&](SceneHandle, ShapeHandle, ShapeHandle box) {
+             ShapeDesc desc;
+             ASSERT_TRUE(kit->GetShapeDesc(box, desc));
+             desc.flags |= kShapeDisableCollision;
+             kit->SetShapeDesc(box, desc);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        SceneDesc desc;
+        desc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
+        desc.fixedTimestep = false;
+        scene = kit->CreateScene(desc);
+        const ActorHandle ground = Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false, 0, Quaternionf::identity, 0, 8);
+        const ActorHandle box = Box(Vector3f(0.0F, 0.5F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, Quaternionf::identity, 0, 9);
+        kit->SetActorGroup(box, 2);
+        kit->SetActorGroupPairFlags(scene, 0, 2, kContactStartTouch | kContactEndTouch | kContactTouch);
+        RecordedEvents report;
+        for (int step = 0; step < 200 && !kit->IsSleeping(box); ++step)
+            report.Step(*kit, scene);
+        ASSERT_TRUE(kit->IsSleeping(box));
+        report.Step(*kit, scene);
+        report.contactEvents.clear();
+        report.Step(*kit, scene);
+        EXPECT_EQ(report.contactEvents, std::vector<uint32_t>{kContactTouch});
+        c.make(scene, kit->GetShapes(ground).front(), kit->GetShapes(box).front());
+        report.contactEvents.clear();
+        report.Step(*kit, scene);
+        EXPECT_EQ(report.contactEvents, std::vector<uint32_t>{kContactEndTouch});
+        kit->ReleaseScene(scene);
+    }
+    scene = SceneHandle{};
+}
+
 TEST_F(KitTest, RestingBodiesSleepAndWakeOnDemand)
 {
     Box(Vector3f(0.0F, -0.5F, 0.0F), Vector3f(5.0F, 0.5F, 5.0F), false);

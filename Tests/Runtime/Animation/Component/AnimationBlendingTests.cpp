@@ -1,6 +1,7 @@
 // Sampling an Animation component: layered weights, rotation and additive blends, the curve masks when
 // other states play, booleans, the generic path for more states than the optimized one takes, rebinding
-// after a destroyed target, final poses, and the stored layout of the component.
+// after a destroyed target, objects below the animated bones, final poses, and the stored layout of the
+// component.
 
 #include <cmath>
 
@@ -164,6 +165,44 @@ TEST_F(AnimationBlendingTest, ADestroyedTargetIsUnboundBeforeTheNextWrite)
     arm = nullptr;
     animation->Sample();
     EXPECT_TRUE(animation->GetBoundCurves().empty());
+}
+
+TEST_F(AnimationBlendingTest, ObjectsBelowTheAnimatedBonesSeeThePoseOfTheSameFrame)
+{
+    // The arm moves along x; a hand held below it, another attached after some frames and a third moved
+    // away from it are read in world space after every update, which fills their cached matrices.
+    AddClip("walk", Vector3f(0, 0, 0), Vector3f(10, 0, 0), 1.0F, kWrapModeLoop);
+    animation->Play("walk", 0);
+    auto holdBelow = [](Nerin::GameObject* parent, const char* name) {
+        Transform* t = CreateGameObject(name, "Transform", nullptr)->QueryTransform();
+        t->SetParent(parent->QueryTransform(), Transform::kNoSetParentOption);
+        t->SetLocalPosition(Vector3f(0, 1, 0));
+        return t;
+    };
+    Transform* hand = holdBelow(arm, "Hand");
+    Transform* finger = holdBelow(hand->GetGameObjectPtr(), "Finger");
+    Transform* late = nullptr;
+    auto WorldPosition = [](Transform& t) { return t.GetLocalToWorldMatrix().GetPosition(); };
+    Transform* dropped = holdBelow(arm, "Dropped");
+    for (int frame = 1; frame <= 12; ++frame)
+    {
+        if (frame == 6)
+            late = holdBelow(arm, "Late");
+        if (frame == 8)
+            dropped->SetParent(nullptr, Transform::kNoSetParentOption);
+        const double t = 0.05 * frame;
+        Advance(t);
+        const Vector3f armAt(float(10.0 * t), 0, 0);
+        EXPECT_VECTOR_NEAR(armAt + Vector3f(0, 1, 0), WorldPosition(*hand), 1e-4F);
+        EXPECT_VECTOR_NEAR(armAt + Vector3f(0, 2, 0), WorldPosition(*finger), 1e-4F);
+        if (late != nullptr)
+            EXPECT_VECTOR_NEAR(armAt + Vector3f(0, 1, 0), WorldPosition(*late), 1e-4F);
+        const Vector3f droppedAt = frame < 8 ? armAt + Vector3f(0, 1, 0) : Vector3f(0, 1, 0);
+        EXPECT_VECTOR_NEAR(droppedAt, WorldPosition(*dropped), 1e-4F);
+        EXPECT_TRUE(finger->GetChangedFlag());
+        finger->SetChangedFlag(false);
+    }
+    DestroyObjectHighLevel(dropped->GetGameObjectPtr(), true);
 }
 
 TEST_F(AnimationBlendingTest, AClipEndingThisFrameLeavesItsFinalPose)

@@ -40,6 +40,9 @@ void OnLayerChanged(void* receiver, int, MessageData&)
 void OnTransformChanged(void* receiver, int, MessageData& data)
 {
     s_EventLog.push_back(LabelOf(receiver) + ":moved" + std::to_string(data.data.intValue));
+    if (RecordingComponent* c = dynamic_cast<RecordingComponent*>(static_cast<Object*>(receiver)))
+        if (c->m_OnMoved)
+            c->m_OnMoved(*c);
 }
 void OnDidAddComponent(void* receiver, int, MessageData& data)
 {

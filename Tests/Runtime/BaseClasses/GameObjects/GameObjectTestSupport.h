@@ -37,6 +37,8 @@ public:
     void (*m_OnDestroy)(RecordingComponent&) = nullptr;
     // Called after a kLayerChanged message was recorded, when set.
     void (*m_OnMessage)(RecordingComponent&) = nullptr;
+    // Called after a kTransformChanged message was recorded, when set.
+    void (*m_OnMoved)(RecordingComponent&) = nullptr;
     // Called from Deactivate when set.
     void (*m_OnDeactivate)(RecordingComponent&) = nullptr;
 };
