@@ -362,6 +362,22 @@ TEST_F(PhysicsStepTest, ChildBodiesTheStepDidNotMoveFollowTheirWrittenParent)
     EXPECT_GT(TransformOf(falling).GetPosition().z, 2.1F);
 }
 
+// A kinematic body is not simulated: the pose the step writes to its Transform comes back to the kit as
+// its target, and it is not written again.
+TEST_F(PhysicsStepTest, AKinematicBodyWrittenBackTakesItsPoseAsItsTarget)
+{
+    Nerin::GameObject& go = Node("Kinematic", nullptr, Vector3f(1.0F, 2.0F, 3.0F));
+    Rigidbody& body = Add<Rigidbody>(go);
+    body.SetIsKinematic(true);
+    ASSERT_FALSE(body.GetKinematicTargetFlag());
+    manager->PhysicsFixedUpdate();
+    EXPECT_TRUE(body.GetKinematicTargetFlag());
+    const Vector3f position = body.GetPosition();
+    EXPECT_NEAR(position.x, 1.0F, 1e-5F);
+    EXPECT_NEAR(position.y, 2.0F, 1e-5F);
+    EXPECT_NEAR(position.z, 3.0F, 1e-5F);
+}
+
 TEST_F(PhysicsStepTest, HierarchySeventyDeepLogsTheErrorAndSortsAtSixtyThree)
 {
     Nerin::GameObject* parent = nullptr;

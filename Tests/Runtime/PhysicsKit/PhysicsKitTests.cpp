@@ -651,6 +651,7 @@ TEST_F(KitTest, GroupTableAndIgnoredPairsLetBodiesPass)
     ActorHandle passes = Box(Vector3f(-2.0F, 1.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, Quaternionf::identity, 0, 9);
     ActorHandle ignored = Box(Vector3f(0.0F, 1.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
     ActorHandle lands = Box(Vector3f(2.0F, 1.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true);
+    ActorHandle disabled = Box(Vector3f(4.0F, 1.0F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), true, 0, Quaternionf::identity, kShapeDisableCollision);
     kit->SetGroupCollisionFlag(scene, 8, 9, false);
     EXPECT_FALSE(kit->GetGroupCollisionFlag(scene, 9, 8));
     kit->SetActorPairIgnored(ground, ignored, true);
@@ -658,6 +659,7 @@ TEST_F(KitTest, GroupTableAndIgnoredPairsLetBodiesPass)
         kit->Simulate(scene, 0.02F);
     EXPECT_LT(kit->GetGlobalPosition(passes).y, -1.0F);
     EXPECT_LT(kit->GetGlobalPosition(ignored).y, -1.0F);
+    EXPECT_LT(kit->GetGlobalPosition(disabled).y, -1.0F);
     EXPECT_NEAR(kit->GetGlobalPosition(lands).y, 0.5F, 0.05F);
 }
 
