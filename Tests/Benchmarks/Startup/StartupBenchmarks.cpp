@@ -2,11 +2,11 @@
 // game objects with two components each, loaded additively through the preload manager and its loading
 // thread (objects/s counts game objects). EmptyPlayerLoop: one frame of the loop with the managers loaded
 // and nothing in the scene (the time per iteration is the frame overhead). PlayerStartup: the release
-// player program on the empty game (a level with only the end-to-end timer script), in batch mode and
-// in a window on a virtual X server of 1,024 x 768, in turn in every iteration; the script quits at its
-// second Update. *_first_update_ms is what it measured from the program's start to its first Update,
-// *_exit_ms the whole run (the first frame presented, one more frame and the quit); medians over the
-// iterations. Skipped without an X server.
+// player program on the end-to-end benchmark's empty game (its managers and a level with only its timer
+// script; one home for every run), in batch mode and in a window on a virtual X server of 1,024 x 768,
+// in turn in every iteration; the script quits at its second Update. *_first_update_ms is what it
+// measured from the program's start to its first Update, *_exit_ms the whole run (the first frame
+// presented, one more frame and the quit); medians over the iterations. Skipped without an X server.
 
 #include <benchmark/benchmark.h>
 
@@ -159,9 +159,15 @@ namespace
     }
     BENCHMARK(EmptyPlayerLoop)->Unit(benchmark::kMicrosecond);
 
-    // The empty game's folder beside a copy of the player and its "Contents", and the X server, made once.
+    // The empty game's folder beside a copy of the player and its "Contents", and the X server, made once
+    // and removed at exit. The game has the end-to-end benchmark's managers (run_end_to_end.py).
     struct PlayerGame
     {
+        ~PlayerGame()
+        {
+            if (!root.empty())
+                std::filesystem::remove_all(root);
+        }
         std::string root;
         XvfbServer server;
         std::string error;
@@ -182,8 +188,8 @@ namespace
             fs::copy_file(assembly, game.root + "/Data/Managed/" + fs::path(assembly).filename().string());
         std::ofstream(game.root + "/empty.scene") << "gameobject Timer\n  script BenchScripts.dll BenchTimer\n";
         ChildProgram writer;
-        writer.arguments = {NERIN_WRITER_PROGRAM, game.root + "/Data", "mainData=standard", "--resolution-dialog", "0",
-                            "--scene", "mainData=" + game.root + "/empty.scene", "sharedassets0.assets="};
+        writer.arguments = {NERIN_WRITER_PROGRAM, game.root + "/Data", "mainData=129@1,13@2,78@3,116@6,30@7,5@8,141@12,47@13",
+                            "--resolution-dialog", "0", "--scene", "mainData=" + game.root + "/empty.scene", "sharedassets0.assets="};
         const ChildResult written = RunChildProgram(writer);
         if (!written.Succeeded())
             return game.error = "the writer " + written.Describe() + ": " + written.output, game;
@@ -212,6 +218,8 @@ namespace
     bool PlayOnce(const PlayerGame& game, bool windowed, StartupRun& run, std::string& error)
     {
         ChildProgram player;
+        // One home for every run, as a user's: the driver's shader cache is warm after the first.
+        player.home = game.root + "/home";
         player.arguments = {game.root + "/NerinPlayer", "-logfile", game.root + "/run.log"};
         if (!windowed)
             player.arguments.insert(player.arguments.begin() + 1, "-batchmode");
