@@ -9,11 +9,13 @@
 // NavMeshPath.corners from C#, the NavMesh asset's CalculatePolygonPath and CalculatePathCorners from C++,
 // and the navigation kit alone doing the same calls on the same mesh (the nearest polygons of both ends
 // with the asset's extents, one sliced search of 65,535 iterations into 256 polygons, its corners). Items
-// are queries; "corners" is the corners a query found, the same in all three.
+// are queries; "corners" is the corners a query found, the same in all three. The script's queries and the
+// kit alone also run in turn in one benchmark, which checks that both find the same corners.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -218,25 +220,15 @@ void BM_PathQueriesFromNative(benchmark::State& state)
 BENCHMARK(BM_PathQueriesFromNative)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same calls on the kit's own query object over the same mesh.
-void BM_PathQueriesKitAlone(benchmark::State& state)
+struct KitPathQueries
 {
-    dtNavMeshQuery* query = dtAllocNavMeshQuery(s_PathMesh->GetInternalNavMesh(), 2048);
-    if (query == nullptr)
+    KitPathQueries() : query(dtAllocNavMeshQuery(s_PathMesh->GetInternalNavMesh(), 2048)), extents(s_PathMesh->GetQueryExtents()) {}
+    ~KitPathQueries() { dtFreeNavMeshQuery(query); }
+    // The corners between the ends of pair `pair`, 0 without a path.
+    int Query(int pair)
     {
-        state.SkipWithError("the query did not initialise");
-        return;
-    }
-    const dtQueryFilter filter = dtQueryFilter::createFilterForIncludeFlags(0xFFFFFFFFU);
-    const Vector3f extents = s_PathMesh->GetQueryExtents();
-    dtPolyRef path[NavMeshPath::kMaxPathPolygons];
-    float corners[(NavMeshPath::kMaxPathPolygons + 2) * 3];
-    int i = 0;
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const float* s = &s_PathEnds[size_t(i) * 6];
+        const float* s = &s_PathEnds[size_t(pair) * 6];
         const float* e = s + 3;
-        i = (i + 1) % kPathPairs;
         dtPolyRef startRef = 0, endRef = 0;
         float startPos[3], endPos[3];
         query->findNearestPoly(e, extents.GetPtr(), &filter, &endRef, endPos);
@@ -246,14 +238,85 @@ void BM_PathQueriesKitAlone(benchmark::State& state)
         query->updateSlicedFindPath(65535, nullptr);
         query->finalizeSlicedFindPath(path, &count, NavMeshPath::kMaxPathPolygons);
         if (count > 0 && query->findStraightPath(startPos, endPos, path, count, corners, nullptr, nullptr, &cornerCount, count + 2) == DT_SUCCESS)
-            total += cornerCount;
-        benchmark::DoNotOptimize(corners[0]);
+            return cornerCount;
+        return 0;
+    }
+
+    dtNavMeshQuery* query;
+    const dtQueryFilter filter = dtQueryFilter::createFilterForIncludeFlags(0xFFFFFFFFU);
+    const Vector3f extents;
+    dtPolyRef path[NavMeshPath::kMaxPathPolygons];
+    float corners[(NavMeshPath::kMaxPathPolygons + 2) * 3];
+};
+
+void BM_PathQueriesKitAlone(benchmark::State& state)
+{
+    KitPathQueries kit;
+    if (kit.query == nullptr)
+    {
+        state.SkipWithError("the query did not initialise");
+        return;
+    }
+    int i = 0;
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        total += kit.Query(i);
+        i = (i + 1) % kPathPairs;
+        benchmark::DoNotOptimize(kit.corners[0]);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["corners"] = total / double(state.iterations());
-    dtFreeNavMeshQuery(query);
 }
 BENCHMARK(BM_PathQueriesKitAlone)->Unit(benchmark::kMicrosecond);
+
+// The script's queries and the kit alone in turn over the same 100 pairs an iteration, so that both share
+// the machine's load: "ours us" and "kit us" are their times a query, "ratio" ours over the kit's.
+void BM_PathQueriesFromScriptBesideKitAlone(benchmark::State& state)
+{
+    MonoMethod* method = mono_class_get_method_from_name(s_Bench, "PathQueries", 3);
+    KitPathQueries kit;
+    if (method == nullptr || kit.query == nullptr)
+    {
+        state.SkipWithError("the bench method or the query is missing");
+        return;
+    }
+    MonoArray* ends = mono_array_new(mono_domain_get(), mono_get_single_class(), s_PathEnds.size());
+    std::copy(s_PathEnds.begin(), s_PathEnds.end(), mono_array_addr(ends, float, 0));
+    const uint32_t pin = mono_gchandle_new(reinterpret_cast<MonoObject*>(ends), true);
+    s_Settings->SetNavMesh(s_PathMesh);
+    int first = 0;
+    int times = 100;
+    void* parameters[] = {ends, &first, &times};
+    double oursSeconds = 0.0, kitSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        MonoObject* exception = nullptr;
+        MonoObject* found = mono_runtime_invoke(method, nullptr, parameters, &exception);
+        const auto between = std::chrono::steady_clock::now();
+        int corners = 0;
+        for (int i = 0; i < times; ++i)
+            corners += kit.Query((first + i) % kPathPairs);
+        const auto end = std::chrono::steady_clock::now();
+        if (exception != nullptr || found == nullptr || *static_cast<int*>(mono_object_unbox(found)) != corners)
+        {
+            state.SkipWithError("the script's queries did not find the kit's corners");
+            break;
+        }
+        oursSeconds += std::chrono::duration<double>(between - start).count();
+        kitSeconds += std::chrono::duration<double>(end - between).count();
+        first = (first + times) % kPathPairs;
+    }
+    s_Settings->SetNavMesh(s_NavMesh);
+    mono_gchandle_free(pin);
+    const double queries = double(state.iterations()) * times;
+    state.SetItemsProcessed(int64_t(queries));
+    state.counters["ours us"] = 1e6 * oursSeconds / queries;
+    state.counters["kit us"] = 1e6 * kitSeconds / queries;
+    state.counters["ratio"] = kitSeconds > 0.0 ? oursSeconds / kitSeconds : 0.0;
+}
+BENCHMARK(BM_PathQueriesFromScriptBesideKitAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
