@@ -2,7 +2,8 @@
 // position curve, 31 keys over 2 s, looping), played by their Animation components: µs per frame. Beside
 // it the limit: the bare clamped evaluation of the same curves, 100 times, with nothing bound or written.
 // Then the end-to-end animation game's frame: 1,000 rigs of 20 bones in a chain (each bone the parent of
-// the next), each rig playing a clip of its own that turns every bone to and fro over 1 s, looping.
+// the next), each rig playing a clip of its own that turns every bone to and fro over 1 s, looping; and
+// beside it the floors of storing every bone's rotation and of evaluating every rig's curves.
 
 #include <benchmark/benchmark.h>
 
@@ -222,6 +223,48 @@ void BM_RigChainsFrame(benchmark::State& state)
     state.counters["bones"] = double(kRigs * kChainBones);
 }
 BENCHMARK(BM_RigChainsFrame)->Unit(benchmark::kMicrosecond);
+
+// The floors of that frame: every bone's rotation stored with its change marks, in the rigs' own
+// transforms and nothing else; and every rig's curves evaluated at its time, nothing bound or written.
+void BM_RigChainsWriteLimit(benchmark::State& state)
+{
+    RigChains rigs;
+    std::vector<Transform*> bones;
+    for (Nerin::GameObject* root : rigs.roots)
+        for (Transform* t = root->QueryTransform(); t->GetChildrenCount() > 0;)
+        {
+            t = t->GetChild(0);
+            bones.push_back(t);
+        }
+    float angle = 0.0F;
+    for (auto _ : state)
+    {
+        angle += 0.01F;
+        const Quaternionf q(0, std::sin(angle), 0, std::cos(angle));
+        for (Transform* bone : bones)
+        {
+            *bone->GetLocalRotationField() = q;
+            bone->SetChangedFlag(true);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RigChainsWriteLimit)->Unit(benchmark::kMicrosecond);
+
+void BM_RigChainsEvaluateLimit(benchmark::State& state)
+{
+    RigChains rigs;
+    float time = 0.0F;
+    for (auto _ : state)
+    {
+        time += 1.0F / 60.0F;
+        const float t = std::fmod(time, 1.0F);
+        for (AnimationClip* clip : rigs.clips)
+            for (AnimationClip::QuaternionCurve& record : clip->GetRotationCurves())
+                benchmark::DoNotOptimize(record.curve.EvaluateClamp(t));
+    }
+}
+BENCHMARK(BM_RigChainsEvaluateLimit)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 NERIN_BENCHMARK_MAIN()

@@ -13,6 +13,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -52,44 +53,62 @@ Vector3f GridPosition(int i)
     return Vector3f(float(i % kSide) * kSpacing, kLowest + float(i / (kSide * kSide)) * kSpacing, float(i / kSide % kSide) * kSpacing);
 }
 
+// The engine's scene: the time and physics managers and the boxes' game objects, gone with it.
+struct ManagerBoxes
+{
+    ManagerBoxes()
+    {
+        time = Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kObjectCreateDefault);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        static_cast<TimeManager*>(time)->SetFixedDeltaTime(kStep);
+        manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kObjectCreateDefault));
+        manager->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        std::string error;
+        Nerin::GameObject* ground = CreateGameObject("Ground", "Transform", nullptr);
+        ground->GetComponent<Transform>().SetPosition(Vector3f(7.0F, -0.5F, 7.0F));
+        static_cast<BoxCollider*>(AddComponent(*ground, ClassID(BoxCollider), nullptr, &error))->SetSize(Vector3f(100.0F, 1.0F, 100.0F));
+        objects.push_back(ground);
+        for (int i = 0; i < kSide * kSide * kSide; ++i)
+        {
+            Nerin::GameObject* box = CreateGameObject("Box", "Transform", nullptr);
+            box->GetComponent<Transform>().SetPosition(GridPosition(i));
+            AddComponent(*box, ClassID(Rigidbody), nullptr, &error);
+            AddComponent(*box, ClassID(BoxCollider), nullptr, &error);
+            objects.push_back(box);
+        }
+    }
+    ~ManagerBoxes()
+    {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyObjectHighLevel(*it);
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(manager);
+        DestroySingleObject(time);
+    }
+    void Step() { manager->PhysicsFixedUpdate(); }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["height of the last box"] = objects.back()->GetComponent<Transform>().GetPosition().y;
+        int asleep = 0;
+        for (size_t i = 1; i < objects.size(); ++i)
+            asleep += objects[i]->GetComponent<Rigidbody>().IsSleeping() ? 1 : 0;
+        state.counters["boxes asleep"] = asleep;
+    }
+
+    Object* time = nullptr;
+    PhysicsManager* manager = nullptr;
+    std::vector<Nerin::GameObject*> objects;
+};
+
 void BM_PhysicsFixedUpdate1000Boxes(benchmark::State& state)
 {
-    Object* time = Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kObjectCreateDefault);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-    static_cast<TimeManager*>(time)->SetFixedDeltaTime(kStep);
-    PhysicsManager* manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kObjectCreateDefault));
-    manager->Reset();
-    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-
-    std::vector<Nerin::GameObject*> objects;
-    std::string error;
-    Nerin::GameObject* ground = CreateGameObject("Ground", "Transform", nullptr);
-    ground->GetComponent<Transform>().SetPosition(Vector3f(7.0F, -0.5F, 7.0F));
-    static_cast<BoxCollider*>(AddComponent(*ground, ClassID(BoxCollider), nullptr, &error))->SetSize(Vector3f(100.0F, 1.0F, 100.0F));
-    objects.push_back(ground);
-    for (int i = 0; i < kSide * kSide * kSide; ++i)
-    {
-        Nerin::GameObject* box = CreateGameObject("Box", "Transform", nullptr);
-        box->GetComponent<Transform>().SetPosition(GridPosition(i));
-        AddComponent(*box, ClassID(Rigidbody), nullptr, &error);
-        AddComponent(*box, ClassID(BoxCollider), nullptr, &error);
-        objects.push_back(box);
-    }
+    ManagerBoxes scene;
     for (auto _ : state)
-        manager->PhysicsFixedUpdate();
-    state.counters["height of the last box"] = objects.back()->GetComponent<Transform>().GetPosition().y;
-    int asleep = 0;
-    for (size_t i = 1; i < objects.size(); ++i)
-        asleep += objects[i]->GetComponent<Rigidbody>().IsSleeping() ? 1 : 0;
-    state.counters["boxes asleep"] = asleep;
-
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        DestroyObjectHighLevel(*it);
-    SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-    DestroySingleObject(manager);
-    DestroySingleObject(time);
+        scene.Step();
+    scene.Report(state);
 }
 BENCHMARK(BM_PhysicsFixedUpdate1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
@@ -142,44 +161,48 @@ void BM_KitAlone1000Boxes(benchmark::State& state)
 }
 BENCHMARK(BM_KitAlone1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-void BM_BulletAlone1000Boxes(benchmark::State& state)
+// The same scene in Bullet alone, set up as the kit sets up a default box body.
+struct BulletBoxes
 {
-    // Bullet's time to sleep is one for the whole process; the kit sets it to its default wake counter.
-    const btScalar deactivationTime = gDeactivationTime;
-    gDeactivationTime = physkit::kDefaultWakeCounter;
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
-    btBoxShape groundShape(btVector3(50.0F, 0.5F, 50.0F));
-    groundShape.setMargin(0.01F);
-    btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape));
-    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
-    // Bullet multiplies the two frictions; the square root each gives the kit's averaged friction of
-    // the default material.
-    const float friction = std::sqrt(kDefaultFriction);
-    ground.setFriction(friction);
-    world.addRigidBody(&ground);
-    btBoxShape boxShape(btVector3(0.5F, 0.5F, 0.5F));
-    boxShape.setMargin(0.01F);
-    btVector3 inertia;
-    boxShape.calculateLocalInertia(1.0F, inertia);
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < kSide * kSide * kSide; ++i)
+    BulletBoxes()
+        : deactivationTime(gDeactivationTime), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
+          groundShape(btVector3(50.0F, 0.5F, 50.0F)), ground(btRigidBody::btRigidBodyConstructionInfo(0.0F, nullptr, &groundShape)),
+          boxShape(btVector3(0.5F, 0.5F, 0.5F))
     {
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0F, nullptr, &boxShape, inertia));
-        const Vector3f p = GridPosition(i);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-        body->setDamping(0.0F, 0.05F);
-        body->setSleepingThresholds(0.15F, 0.14F);
-        body->setFriction(friction);
-        world.addRigidBody(body.get());
-        bodies.push_back(std::move(body));
+        // Bullet's time to sleep is one for the whole process; the kit sets it to its default wake counter.
+        gDeactivationTime = physkit::kDefaultWakeCounter;
+        world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
+        groundShape.setMargin(0.01F);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(7.0F, -0.5F, 7.0F)));
+        // Bullet multiplies the two frictions; the square root each gives the kit's averaged friction of
+        // the default material.
+        const float friction = std::sqrt(kDefaultFriction);
+        ground.setFriction(friction);
+        world.addRigidBody(&ground);
+        boxShape.setMargin(0.01F);
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1.0F, inertia);
+        for (int i = 0; i < kSide * kSide * kSide; ++i)
+        {
+            auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0F, nullptr, &boxShape, inertia));
+            const Vector3f p = GridPosition(i);
+            body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            body->setDamping(0.0F, 0.05F);
+            body->setSleepingThresholds(0.15F, 0.14F);
+            body->setFriction(friction);
+            world.addRigidBody(body.get());
+            bodies.push_back(std::move(body));
+        }
+        poses.resize(bodies.size());
     }
-    std::vector<btTransform> poses(bodies.size());
-    for (auto _ : state)
+    ~BulletBoxes()
+    {
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+        world.removeRigidBody(&ground);
+        gDeactivationTime = deactivationTime;
+    }
+    void Step()
     {
         world.stepSimulation(kStep, 0);
         for (size_t i = 0; i < bodies.size(); ++i)
@@ -192,17 +215,61 @@ void BM_BulletAlone1000Boxes(benchmark::State& state)
         }
         benchmark::DoNotOptimize(poses.data());
     }
-    state.counters["height of the last box"] = poses.back().getOrigin().y();
-    int asleep = 0;
-    for (const auto& body : bodies)
-        asleep += body->isActive() ? 0 : 1;
-    state.counters["boxes asleep"] = asleep;
-    for (auto& body : bodies)
-        world.removeRigidBody(body.get());
-    world.removeRigidBody(&ground);
-    gDeactivationTime = deactivationTime;
+    void Report(benchmark::State& state) const
+    {
+        state.counters["height of the last box"] = poses.back().getOrigin().y();
+        int asleep = 0;
+        for (const auto& body : bodies)
+            asleep += body->isActive() ? 0 : 1;
+        state.counters["boxes asleep"] = asleep;
+    }
+
+    const btScalar deactivationTime;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btBoxShape groundShape;
+    btRigidBody ground;
+    btBoxShape boxShape;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<btTransform> poses;
+};
+
+void BM_BulletAlone1000Boxes(benchmark::State& state)
+{
+    BulletBoxes scene;
+    for (auto _ : state)
+        scene.Step();
+    scene.Report(state);
 }
 BENCHMARK(BM_BulletAlone1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// Both scenes in one run, a step of each in turn, so that they share the machine's load: an iteration is a
+// step of each; "ours ms" and "Bullet ms" are their times a step, "ratio" ours over Bullet's.
+void BM_PhysicsFixedUpdateBesideBulletAlone1000Boxes(benchmark::State& state)
+{
+    ManagerBoxes ours;
+    BulletBoxes bullet;
+    double oursSeconds = 0.0, bulletSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        ours.Step();
+        const auto between = std::chrono::steady_clock::now();
+        bullet.Step();
+        const auto end = std::chrono::steady_clock::now();
+        oursSeconds += std::chrono::duration<double>(between - start).count();
+        bulletSeconds += std::chrono::duration<double>(end - between).count();
+    }
+    const double steps = double(state.iterations());
+    state.counters["ours ms"] = 1000.0 * oursSeconds / steps;
+    state.counters["Bullet ms"] = 1000.0 * bulletSeconds / steps;
+    state.counters["ratio"] = bulletSeconds > 0.0 ? oursSeconds / bulletSeconds : 0.0;
+    ours.Report(state);
+}
+BENCHMARK(BM_PhysicsFixedUpdateBesideBulletAlone1000Boxes)->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
