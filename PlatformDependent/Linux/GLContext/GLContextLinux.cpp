@@ -406,7 +406,8 @@ GLPlatformContext* CreatePlatformContext(const GLPixelFormatRequest& request, in
     s_BackendLocked = true;
     if (s_Backend == kGLContextBackendSDL)
         return CreateSDLContext(request, width, height, share);
-    // Headless contexts have their own display: a warm-up's is not needed.
+    // The warm-up's display is the surfaceless display headless contexts use: it is ended before they
+    // initialise it, never after.
     FinishGraphicsDriverWarmUp();
     return CreateEGLContext(request, width, height, share);
 }
@@ -424,6 +425,8 @@ unsigned GetDisplayID()
 
 void StartEGLDisplayInBackground()
 {
+    // A warm-up's display is this display: it is ended before this start opens it.
+    FinishGraphicsDriverWarmUp();
     BackgroundDisplayStart& start = GetBackgroundDisplayStart();
     std::lock_guard<std::mutex> lock(start.mutex);
     if (s_EGLDisplay != EGL_NO_DISPLAY || start.thread.joinable() || start.isResultPending)
@@ -456,6 +459,13 @@ void StartEGLDisplayInBackground()
 
 void StartGraphicsDriverWarmUp()
 {
+    // Nothing beside a headless display already open or being opened: they are the same display.
+    {
+        BackgroundDisplayStart& start = GetBackgroundDisplayStart();
+        std::lock_guard<std::mutex> lock(start.mutex);
+        if (s_EGLDisplay != EGL_NO_DISPLAY || start.thread.joinable() || start.isResultPending)
+            return;
+    }
     DriverWarmUp& warmUp = GetDriverWarmUp();
     std::lock_guard<std::mutex> lock(warmUp.mutex);
     if (s_BackendLocked || warmUp.thread.joinable() || warmUp.display != EGL_NO_DISPLAY)

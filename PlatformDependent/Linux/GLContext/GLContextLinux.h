@@ -48,11 +48,13 @@ void FinishEGLDisplayStart();
 // the slowest part of the first window-system context) on a thread of its own while the window system
 // starts: the thread opens an EGL surfaceless display, which loads the same driver. The first
 // window-system context waits for the thread, takes the loaded driver and ends the display. Main thread,
-// before the master context exists; set g_ForceGLRefDevice first. Nothing once a context exists or while
-// a warm-up is pending; without its thread the first context loads the driver as it would have.
+// before the master context exists; set g_ForceGLRefDevice first. Nothing once a context or the headless
+// display exists, while a background start is pending or while a warm-up is; without its thread the first
+// context loads the driver as it would have.
 void StartGraphicsDriverWarmUp();
 // Joins a warm-up and ends its display; nothing when none is pending. Every warm-up is finished by the
-// first window-system context or by this call, before the process exits. Any thread.
+// first window-system context, by a headless context or background start (the warm-up's display is
+// theirs: it is ended before they open it) or by this call, before the process exits. Any thread.
 void FinishGraphicsDriverWarmUp();
 GLContextBackend GetGLContextBackend();
 

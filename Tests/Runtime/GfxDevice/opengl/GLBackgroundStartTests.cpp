@@ -141,16 +141,29 @@ bool IsMappedInThisProcess(const std::string& namePart)
             return true;
     return false;
 }
+
+int CountThreadsOfThisProcess()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
 } // namespace
 
-// The warm-up maps the software rasteriser's code compiler (which stays mapped once loaded) without any
-// context being made, and a headless device made after it opens its own display and draws.
+// The warm-up loads the driver without any context being made: the software rasteriser's code compiler
+// stays mapped once loaded, the driver itself goes with the warm-up's display when nothing else holds
+// it. A headless device made beside a warm-up opens its own display and draws, and once it exists a
+// warm-up starts nothing.
 TEST(GLDriverWarmUp, LoadsTheDriverOnItsThreadAndLeavesHeadlessContextsTheirOwnDisplay)
 {
     ASSERT_FALSE(IsMappedInThisProcess("libLLVM")) << "nothing has loaded the driver yet";
     StartGraphicsDriverWarmUp();
     FinishGraphicsDriverWarmUp();
     EXPECT_TRUE(IsMappedInThisProcess("libLLVM"));
+    EXPECT_FALSE(IsMappedInThisProcess("_dri.so")) << "the warm-up's display was not ended";
     FinishGraphicsDriverWarmUp();  // finished: nothing
 
     SetGraphicsBatchMode(true);
@@ -158,6 +171,11 @@ TEST(GLDriverWarmUp, LoadsTheDriverOnItsThreadAndLeavesHeadlessContextsTheirOwnD
     GfxDeviceGL* device = CreateGLGfxDevice();
     ASSERT_NE(device, nullptr) << GetPlatformContextError();
     SetGfxDevice(device);
+    FinishGraphicsDriverWarmUp();
+    // Once a context exists a start makes no thread (one would live while it opens its display).
+    const int threads = CountThreadsOfThisProcess();
+    StartGraphicsDriverWarmUp();
+    EXPECT_EQ(CountThreadsOfThisProcess(), threads);
     ASSERT_TRUE(ActivateMasterContextGL());
     int antiAlias = 0;
     GraphicsContextHandle target = MakeNewContext(16, 16, 0, true, true, kDepthFormat24, &antiAlias, false);

@@ -80,8 +80,8 @@ TEST(GLWindowContext, OpensUnderXvfb)
 }
 
 // The driver loaded on the warm-up's thread while the window system starts: the window contexts made
-// after it draw and present as without it, a warm-up asked for once a context exists starts nothing, and
-// finishing one that the first context finished does nothing.
+// after it draw and present as without it, and finishing a warm-up that the first context finished does
+// nothing.
 TEST(GLWindowContext, OpensUnderXvfbAfterTheDriverWarmUp)
 {
     XvfbServer server;
@@ -92,8 +92,6 @@ TEST(GLWindowContext, OpensUnderXvfbAfterTheDriverWarmUp)
     StartGraphicsDriverWarmUp();
     StartGraphicsDriverWarmUp();  // a second start while one is pending changes nothing
     DrawIntoWindow();
-    StartGraphicsDriverWarmUp();
-    FinishGraphicsDriverWarmUp();
     FinishGraphicsDriverWarmUp();
 }
 
