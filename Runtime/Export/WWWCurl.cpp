@@ -110,15 +110,21 @@ void* WWWCurl::TransferThread(void* userData)
         error = self.m_Error.empty() ? std::string(kCancelled) : self.m_Error;
     }
     if (!failed)
+    {
         self.FeedNerinWebStream(true);
-    else if (NerinWebStream* stream = self.GetNerinWebStream())
+        self.m_Result.store(result, std::memory_order_release);
+        self.m_TransferEnded.store(true, std::memory_order_release);
+        return nullptr;
+    }
+    // The transfer has ended before anyone waiting is told that it failed.
+    self.m_Result.store(result, std::memory_order_release);
+    self.m_TransferEnded.store(true, std::memory_order_release);
+    if (NerinWebStream* stream = self.GetNerinWebStream())
     {
         // The stream will never see the rest of its container: end it with the download's error, so that
         // whoever waits for it (IsDone) is released.
         stream->FailDownload(error);
     }
-    self.m_Result.store(result, std::memory_order_release);
-    self.m_TransferEnded.store(true, std::memory_order_release);
     return nullptr;
 }
 
