@@ -511,6 +511,7 @@ TEST_F(WWWTest, FailsTheWebStreamOfACutContainer)
     DownloadHandle download(WWW::Create(server.URL(path).c_str(), nullptr, -1, {}, true, false, 0, crc));
     ASSERT_TRUE(downloadtest::WaitUntilDone(*download));
     EXPECT_TRUE(download->IsDownloadingDone());
+    EXPECT_EQ(static_cast<WWWCurl&>(*download).GetResult(), 18) << "the transfer library's partial-file code";
     ASSERT_NE(download->GetNerinWebStream(), nullptr);
     EXPECT_TRUE(download->GetNerinWebStream()->HasError());
     EXPECT_NE(ErrorOf(*download).find("transfer closed with"), std::string::npos) << ErrorOf(*download);
