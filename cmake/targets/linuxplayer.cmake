@@ -10,7 +10,7 @@ nerin_link_every_module(nerin_linuxplayer)
 target_compile_definitions(nerin_linuxplayer PRIVATE NERIN_MONO_LIBRARY_ROOT="${NERIN_MONO_LIBDIR}"
                            NERIN_MONO_CONFIG_FOLDER="${NERIN_MONO_SYSCONFDIR}")
 
-# The program binds SDL, GTK, the video codec and libcurl on first use (Main/LazyLibraries.cpp): its stubs define
+# The program binds SDL, GTK, the video codec, libcurl, libcrypto and libopenmpt on first use (Main/LazyLibraries.cpp): its stubs define
 # every function of theirs the player calls, so with --as-needed none of them, nor the ones below them, is
 # mapped at exec.
 # PlayerProgramLibraries (Tests/PlatformDependent/LinuxPlayer) fails when a new call brings one back.

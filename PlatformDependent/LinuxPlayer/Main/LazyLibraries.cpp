@@ -24,6 +24,8 @@ extern "C"
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryGTK = {"libgtk-3.so.0", nullptr};
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryTheora = {"libtheoradec.so.1", nullptr};
     __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryCurl = {"libcurl.so.4", nullptr};
+    __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryCrypto = {"libcrypto.so.3", nullptr};
+    __attribute__((visibility("hidden"))) NerinLazyLibrary NerinLazyLibraryOpenMPT = {"libopenmpt.so.0", nullptr};
 
     __attribute__((visibility("hidden"), used)) void* NerinResolveLazySymbol(NerinLazySlot* slot);
 }
@@ -123,10 +125,14 @@ NerinLazyResolveThunk:
 #define NERIN_LAZY_GTK(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryGTK, name)
 #define NERIN_LAZY_THEORA(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryTheora, name)
 #define NERIN_LAZY_CURL(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryCurl, name)
+#define NERIN_LAZY_CRYPTO(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryCrypto, name)
+#define NERIN_LAZY_OPENMPT(name) NERIN_LAZY_FUNCTION(NerinLazyLibraryOpenMPT, name)
 #include "PlatformDependent/LinuxPlayer/Main/LazySDLFunctions.inc"
 #include "PlatformDependent/LinuxPlayer/Main/LazyGTKFunctions.inc"
 #include "PlatformDependent/LinuxPlayer/Main/LazyTheoraFunctions.inc"
 #include "PlatformDependent/LinuxPlayer/Main/LazyCurlFunctions.inc"
+#include "PlatformDependent/LinuxPlayer/Main/LazyCryptoFunctions.inc"
+#include "PlatformDependent/LinuxPlayer/Main/LazyOpenMPTFunctions.inc"
 
 // Whether a subsystem was started asks nothing of a library that was never opened: none was.
 extern "C" __attribute__((visibility("hidden"))) uint32_t SDL_WasInit(uint32_t flags)

@@ -1,11 +1,12 @@
 #pragma once
 // The player program's calls into the window system (SDL), the configuration dialog's toolkit (GTK), the
-// movie decoder's video codec and the web downloads' transfer library go through stubs made with the
-// macro below (the lists in LazySDLFunctions.inc, LazyGTKFunctions.inc, LazyTheoraFunctions.inc and
-// LazyCurlFunctions.inc) instead of being bound when the program starts: the libraries and the ~85
+// movie decoder's video codec, the web downloads' transfer library, the crypto library and the tracker-
+// module decoder go through stubs made with the macro below (the lists in LazySDLFunctions.inc,
+// LazyGTKFunctions.inc, LazyTheoraFunctions.inc, LazyCurlFunctions.inc, LazyCryptoFunctions.inc and
+// LazyOpenMPTFunctions.inc) instead of being bound when the program starts: the libraries and the ~85
 // libraries below them (X11, Wayland, sound servers, pango, cairo, TLS, Kerberos, ...) are mapped on the
-// first call of one of their functions, which a batch-mode run without a window, dialog, movie or
-// download never makes.
+// first call of one of their functions, which a batch-mode run without a window, dialog, movie,
+// download, download cache, peer or tracker module never makes.
 //
 // Each listed function gets a stub of that name that jumps through its slot. A slot first points at a
 // resolver thunk, which keeps every argument register, opens the library (once, under a lock), finds

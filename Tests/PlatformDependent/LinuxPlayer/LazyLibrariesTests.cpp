@@ -1,7 +1,8 @@
 // The player program's lazily bound functions: a stub forwards every kind of argument (integer and
 // vector registers, variadic calls with their vector-register count) and the result, a library is
 // opened only by the first call of one of its functions, and SDL_WasInit answers without opening SDL.
-// This program links neither SDL, GTK, the video codec nor libcurl, as the player does not.
+// This program links neither SDL, GTK, the video codec, libcurl, libcrypto nor libopenmpt, as the player does
+// not.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 
 #include <curl/curl.h>
+#include <libopenmpt/libopenmpt.h>
+#include <openssl/sha.h>
 #include <theora/theora.h>
 
 #include "PlatformDependent/LinuxPlayer/Main/LazyLibraries.h"
@@ -131,4 +134,26 @@ TEST(LazyLibraries, TheTransferLibraryIsOpenedByItsFirstCallAndTakesVariadicOpti
     EXPECT_STREQ(headers->data, "X-Nerin: 1");
     curl_slist_free_all(headers);
     curl_easy_cleanup(handle);
+}
+
+TEST(LazyLibraries, TheCryptoLibraryAndTheModuleDecoderAreOpenedByTheirFirstCalls)
+{
+    ASSERT_FALSE(IsLoaded("libcrypto.so.3")) << "nothing of the crypto library has been called yet";
+    // The published SHA-256 of "abc".
+    const unsigned char kExpected[SHA256_DIGEST_LENGTH] = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
+                                                           0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
+                                                           0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+    unsigned char digest[SHA256_DIGEST_LENGTH] = {};
+    EXPECT_EQ(SHA256(reinterpret_cast<const unsigned char*>("abc"), 3, digest), digest);
+    EXPECT_TRUE(IsLoaded("libcrypto.so.3"));
+    EXPECT_EQ(std::memcmp(digest, kExpected, sizeof(digest)), 0);
+
+    ASSERT_FALSE(IsLoaded("libopenmpt.so.0")) << "nothing of the module decoder has been called yet";
+    // Bytes that are no module: refused, with the silent log function (itself a stub) as the logger.
+    const char notAModule[64] = "not a tracker module";
+    int error = 0;
+    openmpt_module* module = openmpt_module_create_from_memory2(notAModule, sizeof(notAModule), openmpt_log_func_silent, nullptr,
+                                                                nullptr, nullptr, &error, nullptr, nullptr);
+    EXPECT_EQ(module, nullptr);
+    EXPECT_TRUE(IsLoaded("libopenmpt.so.0"));
 }
