@@ -61,10 +61,24 @@ BulletPhysicsKit::~BulletPhysicsKit()
 }
 
 // Shape-level filtering, for the compound callbacks and every touching pair of the step.
+const btCollisionObject* BulletPhysicsKit::s_NearPair[2] = {nullptr, nullptr};
+
+// A shape's record, or for a shared shape the record named by the body of the near callback's pair that
+// collides through it.
+const Shape* BulletPhysicsKit::ShapeRecordInPair(const btCollisionShape* shape)
+{
+    if (const Shape* record = ShapeRecordOf(shape, nullptr))
+        return record;
+    for (const btCollisionObject* object : s_NearPair)
+        if (object != nullptr && object->getCollisionShape() == shape)
+            return ShapeRecordOf(shape, object);
+    return nullptr;
+}
+
 bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const
 {
-    const Shape* sa = ShapeRecordOf(a);
-    const Shape* sb = ShapeRecordOf(b);
+    const Shape* sa = ShapeRecordInPair(a);
+    const Shape* sb = ShapeRecordInPair(b);
     if (sa == nullptr || sb == nullptr)
         return true;
     if ((sa->desc.flags | sb->desc.flags) & kShapeDisableCollision)
@@ -77,17 +91,19 @@ bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisio
     return scene->ignoredShapes.empty() || scene->ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
 }
 
-bool BulletPhysicsKit::ShapesCollideInScene(const Scene& scene, const btCollisionShape* a, const btCollisionShape* b)
+bool BulletPhysicsKit::ShapesCollideInScene(const Scene& scene, const btCollisionObject* a, const btCollisionObject* b)
 {
-    const int keyA = a->getUserPointer() != nullptr ? a->getUserIndex2() : -1;
-    const int keyB = b->getUserPointer() != nullptr ? b->getUserIndex2() : -1;
-    if (keyA < 0 || keyB < 0)
+    const Shape* sa = ShapeRecordOf(a->getCollisionShape(), a);
+    const Shape* sb = ShapeRecordOf(b->getCollisionShape(), b);
+    if (sa == nullptr || sb == nullptr)
         return true;
+    const int keyA = ShapeFilterKey(sa->desc);
+    const int keyB = ShapeFilterKey(sb->desc);
     if ((keyA | keyB) & kShapeKeyCollisionDisabled)
         return false;
     if (!GroupsCollide(scene, keyA & 31, keyB & 31))
         return false;
-    return scene.ignoredShapes.empty() || scene.ignoredShapes.count(Ordered(uint32_t(a->getUserIndex()), uint32_t(b->getUserIndex()))) == 0;
+    return scene.ignoredShapes.empty() || scene.ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
 }
 
 // Actor-level filtering, for the broadphase and the queries.
@@ -128,7 +144,7 @@ uint32_t BulletPhysicsKit::HitShape(const btCollisionObject* object, int childIn
     if (object->getUserIndex2() != kKindBody)
         return 0;
     if (!object->getCollisionShape()->isCompound())
-        return uint32_t(object->getCollisionShape()->getUserIndex());
+        return ShapeHandleOf(object->getCollisionShape(), object);
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
         return LoneHeightField(*compound);

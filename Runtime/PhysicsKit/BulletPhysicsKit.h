@@ -3,7 +3,9 @@
 // cloth) stepped once per Simulate; an actor is a rigid body over a compound shape whose children are the
 // actor's solid shapes, placed relative to the body's centre of mass; an actor whose only solid shape is
 // convex and sits at the centre of mass collides through that shape itself (Bullet's compound pairs cost
-// several times a direct one), its compound still listing it. Trigger shapes are ghost objects outside the
+// several times a direct one), its compound still listing it; for a box, sphere or capsule it collides
+// through the one Bullet shape that every shape of that geometry shares (the step then reads one shape
+// for all of them), and the body names the shape record. Trigger shapes are ghost objects outside the
 // world that follow their actor and are tested against it after each step. Filtering by actor (disabled
 // collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table, ignored
 // shape pairs) in the compound child-pair callbacks and, for two bodies without compounds, in the near
@@ -33,6 +35,7 @@
 // (PhysicsKitJoints.cpp, PhysicsKitJointSteps.cpp), cooked meshes and height fields (PhysicsKitMeshes.cpp), cloth (PhysicsKitCloth.cpp)
 // and wheels (PhysicsKitWheels.cpp). Internal to the kit.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -152,6 +155,11 @@ struct Shape
     // next step after the field's samples changed.
     std::unique_ptr<btTriangleInfoMap> terrainEdges;
     std::unique_ptr<btCollisionShape> shape;
+    // Boxes, spheres and capsules: the kit's Bullet shape of the same geometry, shared with every other
+    // shape of it (one of the users m_SharedShapes counts), through which the body collides while this is
+    // its lone shape at its centre of mass. It names no record: the body names this one.
+    btCollisionShape* shared = nullptr;
+    std::array<uint32_t, 4> sharedKey{};
     std::unique_ptr<btGhostObject> ghost; // triggers only
     // Mesh shapes keep their mesh alive.
     std::shared_ptr<TriangleMeshData> triangleMesh;
@@ -205,8 +213,11 @@ inline Pair Ordered(uint32_t a, uint32_t b) { return a < b ? Pair(a, b) : Pair(b
 // A Bullet shape made for a shape record names it by handle (its user index) and by address (its user
 // pointer), which material combining reads without a table look-up; the record owns the Bullet shape, so
 // the address never outlives it. Its second user index holds what the step's pair filter reads of the
-// record's description (ShapeFilterKey), so that the filter of every touching pair reads no record. A
-// description changes only through a new Bullet shape or a new naming. Bullet's own shapes name none.
+// record's description (ShapeFilterKey), so that the filter of a pair of compound children reads no
+// record. A description changes only through a new Bullet shape or a new naming. Bullet's own shapes and
+// the kit's shared shapes name none: a body colliding through a shared shape names the record it stands
+// for by its own user pointer (null while it collides through its compound), so that what is read of a
+// collider never comes from the shared shape (ShapeRecordOf).
 constexpr int kShapeKeyCollisionDisabled = 1 << 5;
 inline int ShapeFilterKey(const ShapeDesc& desc) { return (desc.group & 31) | ((desc.flags & kShapeDisableCollision) ? kShapeKeyCollisionDisabled : 0); }
 inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
@@ -215,7 +226,22 @@ inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
     shape.setUserPointer(&record);
     shape.setUserIndex2(ShapeFilterKey(record.desc));
 }
-inline const Shape* ShapeRecordOf(const btCollisionShape* shape) { return static_cast<const Shape*>(shape->getUserPointer()); }
+// The record of `shape` as `object` collides through it: the shape's own, or for a shared shape the one
+// the body names; null for Bullet's own shapes and for objects other than the kit's bodies.
+inline const Shape* ShapeRecordOf(const btCollisionShape* shape, const btCollisionObject* object)
+{
+    if (const void* record = shape->getUserPointer())
+        return static_cast<const Shape*>(record);
+    return object != nullptr && object->getUserIndex2() == kKindBody && shape == object->getCollisionShape()
+               ? static_cast<const Shape*>(object->getUserPointer())
+               : nullptr;
+}
+// Its handle, 0 for none.
+inline uint32_t ShapeHandleOf(const btCollisionShape* shape, const btCollisionObject* object)
+{
+    const Shape* record = ShapeRecordOf(shape, object);
+    return record != nullptr ? record->handle : 0;
+}
 
 // The dispatcher of a scene's world knows its scene, for the step's pair filter.
 struct SceneDispatcher : btCollisionDispatcher
@@ -343,7 +369,7 @@ public:
             if (point.getDistance() > 0.0F)
                 return 0;
             const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-            const uint32_t shape = uint32_t(other->getCollisionShape()->getUserIndex());
+            const uint32_t shape = ShapeHandleOf(other->getCollisionShape(), other->getCollisionObject());
             (void)index0;
             (void)index1;
             const Shape* record = kit->m_Shapes.Get(shape);
@@ -423,7 +449,7 @@ public:
         const btCollisionShape* shape = object->getCollisionShape();
         if (shape != actor->compound.get())
         {
-            if (const Shape* record = m_Shapes.Get(uint32_t(shape->getUserIndex())))
+            if (const Shape* record = ShapeRecordOf(shape, object))
                 visit(*actor, *record, object->getWorldTransform());
             return;
         }
@@ -465,9 +491,13 @@ public:
     // The kit object (BulletPhysicsKit.cpp).
     BulletPhysicsKit();
     ~BulletPhysicsKit() override;
+    // The two bodies of the pair the near callback dispatches, null outside it: the compound child-pair
+    // callbacks meet the other body's shared shape by itself and find the record it stands for there.
+    static const btCollisionObject* s_NearPair[2];
+    static const Shape* ShapeRecordInPair(const btCollisionShape* shape);
     bool ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const;
-    // The same for two shapes of the scene's bodies, from their filter keys alone.
-    static bool ShapesCollideInScene(const Scene& scene, const btCollisionShape* a, const btCollisionShape* b);
+    // The same for the shapes two of the scene's bodies collide through, from their filter keys alone.
+    static bool ShapesCollideInScene(const Scene& scene, const btCollisionObject* a, const btCollisionObject* b);
     bool ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const;
     const Actor* OwnerActor(const btCollisionObject* object) const;
     uint32_t HitShape(const btCollisionObject* object, int childIndex) const;
@@ -666,6 +696,7 @@ public:
     void* GetShapeUserData(ShapeHandle handle) const override;
     btTransform ShapeWorldPose(const Shape& shape) const;
     Bounds GetShapeWorldBounds(ShapeHandle handle) const override;
+    int GetSharedShapeCount() const override;
 
     // Queries (PhysicsKitQueries.cpp).
     bool RaycastShape(ShapeHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -771,12 +802,25 @@ private:
 
     // Shapes (PhysicsKitShapes.cpp).
     static btTransform LocalPose(const ShapeDesc& desc);
+    void ShareShape(Shape& record);
+    void UnshareShape(Shape& record);
     void ApplySolverSettings(Actor& actor);
     void ApplyAnisotropicFriction(Actor& actor, const Scene& scene) const;
 
     // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
     mutable std::recursive_mutex m_Lock;
     float m_Parameters[int(Parameter::Count)] = {};
+    // The Bullet shapes that the boxes, spheres and capsules of one geometry share (by shape type and the
+    // bits of their half extents, or radius and height; the margin follows from them), with the number of
+    // shape records using each; one goes with its last user. Never changed in place: a shape whose
+    // geometry changes takes the shared shape of its new geometry. Declared before the records, so that
+    // it outlives every body colliding through one.
+    struct SharedShape
+    {
+        std::unique_ptr<btCollisionShape> shape;
+        uint32_t users = 0;
+    };
+    std::map<std::array<uint32_t, 4>, SharedShape> m_SharedShapes;
     RecordTable<Scene> m_Scenes;
     RecordTable<Actor> m_Actors;
     RecordTable<Shape> m_Shapes;

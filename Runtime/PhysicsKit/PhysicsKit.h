@@ -868,6 +868,9 @@ public:
     virtual void SetShapeDesc(ShapeHandle shape, const ShapeDesc& desc) = 0;
     virtual void* GetShapeUserData(ShapeHandle shape) const = 0;
     virtual Bounds GetShapeWorldBounds(ShapeHandle shape) const = 0;
+    // Solid boxes, spheres and capsules of the same geometry (type and size) share one library shape,
+    // which a shape leaves when its geometry changes: the number of those held now, in every scene.
+    virtual int GetSharedShapeCount() const { return 0; }
     // The first hit of a ray against this one shape (any flags), within maxDistance along the unit
     // direction; false when it misses. A ray that starts inside the shape misses it.
     virtual bool RaycastShape(ShapeHandle shape, const Vector3f& origin, const Vector3f& direction, float maxDistance,

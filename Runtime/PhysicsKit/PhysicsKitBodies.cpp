@@ -734,10 +734,12 @@ void BulletPhysicsKit::SetMassLocal(Actor& actor, const btTransform& massLocal)
 }
 
 // The body collides through its compound, or through its only solid shape when that is convex and
-// sits at the centre of mass. True when the body's shape changed: its pairs then need refreshing.
+// sits at the centre of mass (through the shape's shared Bullet shape where it has one, the body naming
+// the record). True when the body's shape or the record it names changed: its pairs then need refreshing.
 bool BulletPhysicsKit::ApplyBodyShape(Actor& actor)
 {
     btCollisionShape* shape = actor.compound.get();
+    Shape* lone = nullptr;
     if (actor.compound->getNumChildShapes() == 1)
     {
         btCollisionShape* only = actor.compound->getChildShape(0);
@@ -749,12 +751,16 @@ bool BulletPhysicsKit::ApplyBodyShape(Actor& actor)
         for (int axis = 0; axis < 3; ++axis)
             identity = identity && local.getOrigin()[axis] == 0.0F;
         if (only->isConvex() && identity)
-            shape = only;
+        {
+            lone = static_cast<Shape*>(only->getUserPointer());
+            shape = lone != nullptr && lone->shared != nullptr ? lone->shared : only;
+        }
     }
-    if (actor.body->getCollisionShape() == shape)
+    if (actor.body->getCollisionShape() == shape && actor.body->getUserPointer() == lone)
         return false;
     ++m_ShapeFilterChanges;
     actor.body->setCollisionShape(shape);
+    actor.body->setUserPointer(lone);
     return true;
 }
 

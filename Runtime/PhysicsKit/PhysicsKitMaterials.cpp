@@ -118,8 +118,8 @@ void BulletPhysicsKit::SmoothInternalEdges(btManifoldPoint& point, const btColli
 
 void BulletPhysicsKit::CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1) const
 {
-    const Shape* s0 = ShapeRecordOf(wrap0->getCollisionShape());
-    const Shape* s1 = ShapeRecordOf(wrap1->getCollisionShape());
+    const Shape* s0 = ShapeRecordOf(wrap0->getCollisionShape(), wrap0->getCollisionObject());
+    const Shape* s1 = ShapeRecordOf(wrap1->getCollisionShape(), wrap1->getCollisionObject());
     if (s0 == nullptr || s1 == nullptr)
         return;
     const Scene* scene = s0->scene;

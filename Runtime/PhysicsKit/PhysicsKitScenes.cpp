@@ -76,7 +76,7 @@ void BulletPhysicsKit::NearCallback(btBroadphasePair& pair, btCollisionDispatche
         return;
     const btCollisionShape* a = o0->getCollisionShape();
     const btCollisionShape* b = o1->getCollisionShape();
-    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !ShapesCollideInScene(scene, a, b))
+    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !ShapesCollideInScene(scene, o0, o1))
     {
         if (pair.m_algorithm != nullptr)
         {
@@ -86,7 +86,10 @@ void BulletPhysicsKit::NearCallback(btBroadphasePair& pair, btCollisionDispatche
         }
         return;
     }
+    s_NearPair[0] = o0;
+    s_NearPair[1] = o1;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    s_NearPair[0] = s_NearPair[1] = nullptr;
 }
 
 void BulletPhysicsKit::DestroyScene(uint32_t handle)
