@@ -97,8 +97,8 @@ bool BulletPhysicsKit::ShapesCollideInScene(const Scene& scene, const btCollisio
     const Shape* sb = ShapeRecordOf(b->getCollisionShape(), b);
     if (sa == nullptr || sb == nullptr)
         return true;
-    const int keyA = ShapeFilterKey(sa->desc);
-    const int keyB = ShapeFilterKey(sb->desc);
+    const int keyA = sa->filterKey;
+    const int keyB = sb->filterKey;
     if ((keyA | keyB) & kShapeKeyCollisionDisabled)
         return false;
     if (!GroupsCollide(scene, keyA & 31, keyB & 31))

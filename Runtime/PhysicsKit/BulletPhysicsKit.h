@@ -143,6 +143,9 @@ struct MeshHolder
 struct Shape
 {
     uint32_t handle = 0;
+    // What the step's pair filter reads of the description (ShapeFilterKey), beside the handle in the
+    // record's first bytes, so that the filter of a body's pair reads one line of its shape's record.
+    int filterKey = 0;
     uint32_t actor = 0;
     // The actor's scene, which outlives the shape.
     const Scene* scene = nullptr;
@@ -167,13 +170,40 @@ struct Shape
     std::unique_ptr<WheelAction> wheel;
 };
 
+// The kit's rigid bodies, side by side in blocks of the kit's memory: Bullet's passes of a step walk every
+// body in turn, and bodies apart from the kit's other records keep those passes at the speed of a scene
+// whose bodies were made in one go. A freed place is taken again first.
+class BodyPool
+{
+public:
+    BodyPool() = default;
+    BodyPool(const BodyPool&) = delete;
+    BodyPool& operator=(const BodyPool&) = delete;
+    ~BodyPool();
+    // Room for one btRigidBody, aligned as Bullet wants it; null when the kit's memory is out.
+    void* Take();
+    void Give(void* place);
+
+private:
+    static constexpr size_t kBodiesPerBlock = 256;
+    std::vector<void*> m_Blocks;
+    std::vector<void*> m_Free;
+    size_t m_UsedInLastBlock = kBodiesPerBlock;
+};
+struct PooledBodyDelete
+{
+    BodyPool* pool = nullptr;
+    void operator()(btRigidBody* body) const;
+};
+typedef std::unique_ptr<btRigidBody, PooledBodyDelete> PooledBody;
+
 // What the step reads of every body before and after Bullet's step, and the pose reads, come first, in
 // the record's first cache line or two.
 struct Actor
 {
     // Made before the body, which collides through it, and so gone after it.
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> body;
+    PooledBody body;
     uint32_t bodyFlags = 0;
     float maxAngularVelocity = 7.0F;
     // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
@@ -225,6 +255,7 @@ inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
     shape.setUserIndex(int(record.handle));
     shape.setUserPointer(&record);
     shape.setUserIndex2(ShapeFilterKey(record.desc));
+    record.filterKey = ShapeFilterKey(record.desc);
 }
 // The record of `shape` as `object` collides through it: the shape's own, or for a shared shape the one
 // the body names; null for Bullet's own shapes and for objects other than the kit's bodies.
@@ -821,6 +852,8 @@ private:
         uint32_t users = 0;
     };
     std::map<std::array<uint32_t, 4>, SharedShape> m_SharedShapes;
+    // Before the records too: the actors' bodies live in it.
+    BodyPool m_Bodies;
     RecordTable<Scene> m_Scenes;
     RecordTable<Actor> m_Actors;
     RecordTable<Shape> m_Shapes;

@@ -20,11 +20,48 @@ namespace
     }
 } // namespace
 
+BodyPool::~BodyPool()
+{
+    for (void* block : m_Blocks)
+        btAlignedFree(block);
+}
+
+void* BodyPool::Take()
+{
+    constexpr size_t kPlace = (sizeof(btRigidBody) + 15) / 16 * 16;
+    if (!m_Free.empty())
+    {
+        void* place = m_Free.back();
+        m_Free.pop_back();
+        return place;
+    }
+    if (m_UsedInLastBlock == kBodiesPerBlock)
+    {
+        void* block = btAlignedAlloc(kPlace * kBodiesPerBlock, 64);
+        if (block == nullptr)
+            return nullptr;
+        m_Blocks.push_back(block);
+        m_UsedInLastBlock = 0;
+    }
+    return static_cast<char*>(m_Blocks.back()) + kPlace * m_UsedInLastBlock++;
+}
+
+void BodyPool::Give(void* place) { m_Free.push_back(place); }
+
+void PooledBodyDelete::operator()(btRigidBody* body) const
+{
+    body->~btRigidBody();
+    pool->Give(body);
+}
+
 ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDesc& desc)
 {
     KitLock lock(m_Lock);
     Scene* scene = m_Scenes.Get(sceneHandle.value);
     if (scene == nullptr)
+        return ActorHandle{};
+    void* place = m_Bodies.Take();
+    if (place == nullptr)
         return ActorHandle{};
     auto actor = std::make_unique<Actor>();
     Actor& a = *actor;
@@ -35,7 +72,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     a.userData = desc.userData;
     a.compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, a.compound.get());
-    a.body = std::make_unique<btRigidBody>(info);
+    a.body = PooledBody(new (place) btRigidBody(info), PooledBodyDelete{&m_Bodies});
     const btTransform pose(ToBt(desc.rotation), ToBt(desc.position));
     if (a.dynamic)
     {
