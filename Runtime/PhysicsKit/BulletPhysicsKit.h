@@ -639,6 +639,8 @@ public:
     Vector3f GetGlobalPosition(ActorHandle handle) const override;
     Quaternionf GetGlobalRotation(ActorHandle handle) const override;
     bool GetPoseIfAwake(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const override;
+    void GetPosesIfAwake(const ActorHandle* actors, size_t count, PoseIfAwake* poses) const override;
+    bool PoseIfAwakeLocked(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const;
     void SetGlobalPosition(ActorHandle handle, const Vector3f& position) override;
     void SetGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override;
     void MoveGlobalPosition(ActorHandle handle, const Vector3f& position) override;

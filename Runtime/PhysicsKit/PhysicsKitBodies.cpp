@@ -508,6 +508,18 @@ Quaternionf BulletPhysicsKit::GetGlobalRotation(ActorHandle handle) const
 bool BulletPhysicsKit::GetPoseIfAwake(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const
 {
     KitLock lock(m_Lock);
+    return PoseIfAwakeLocked(handle, position, rotation, bodyFlags);
+}
+
+void BulletPhysicsKit::GetPosesIfAwake(const ActorHandle* actors, size_t count, PoseIfAwake* poses) const
+{
+    KitLock lock(m_Lock);
+    for (size_t i = 0; i < count; ++i)
+        poses[i].awake = PoseIfAwakeLocked(actors[i], poses[i].position, poses[i].rotation, poses[i].bodyFlags);
+}
+
+bool BulletPhysicsKit::PoseIfAwakeLocked(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const
+{
     const Actor* actor = m_Actors.Get(handle.value);
     const bool dynamic = actor != nullptr && actor->dynamic;
     if (dynamic && actor->body->getActivationState() == ISLAND_SLEEPING)
