@@ -25,6 +25,7 @@ class Collider;
 class PhysicMaterial;
 class Ray;
 class Rigidbody;
+class Transform;
 class Vector2f;
 
 // A body's pose of the last fixed step, for interpolation; owned by its body and linked into the
@@ -168,7 +169,7 @@ private:
     void MakeLayerMatrixComplete();
     void GatherWalk();
     void PlaceBodiesFromLists(int firstDepth);
-    bool PlaceBody(Rigidbody& body, const physkit::PoseIfAwake& pose);
+    bool PlaceBody(Rigidbody& body, Transform* transform, const physkit::PoseIfAwake& pose);
 
     Vector3f m_Gravity = Vector3f(0.0F, -9.81F, 0.0F);
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -181,10 +182,12 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     List<RigidbodyInterpolationInfo> m_InterpolationList;
     List<Rigidbody> m_DepthLists[kDepthListCount];
-    // The depth lists' bodies in order with their actors, side by side, the end of each list's run, and
-    // room for their poses: the step reads the poses of a depth's bodies in one kit call and touches
-    // only the awake ones.
+    // The depth lists' bodies in order with their Transforms and actors, side by side, the end of each
+    // list's run, and room for their poses: the step reads the poses of a depth's bodies in one kit call
+    // and touches only the awake ones.
     std::vector<Rigidbody*> m_WalkBodies;
+    // Their Transforms, which go only with their game objects (and their bodies with them).
+    std::vector<Transform*> m_WalkTransforms;
     std::vector<physkit::ActorHandle> m_WalkActors;
     std::vector<physkit::PoseIfAwake> m_WalkPoses;
     uint32_t m_WalkDepthEnds[kDepthListCount] = {};

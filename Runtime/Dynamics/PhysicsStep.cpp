@@ -269,7 +269,7 @@ void PhysicsManager::PhysicsFixedUpdate()
             PoseIfAwake& pose = m_WalkPoses[i];
             if (oneByOne)
                 pose.awake = kit->GetPoseIfAwake(m_WalkActors[i], pose.position, pose.rotation, pose.bodyFlags);
-            oneByOne = PlaceBody(*m_WalkBodies[i], pose) || m_WalkReadAgain || oneByOne;
+            oneByOne = PlaceBody(*m_WalkBodies[i], m_WalkTransforms[i], pose) || m_WalkReadAgain || oneByOne;
             // A body made, gone or re-sorted by a handler: the lists themselves say what is left.
             if (m_WalkStale)
             {
@@ -288,6 +288,7 @@ void PhysicsManager::PhysicsFixedUpdate()
 void PhysicsManager::GatherWalk()
 {
     m_WalkBodies.clear();
+    m_WalkTransforms.clear();
     m_WalkActors.clear();
     for (int depth = 0; depth < kDepthListCount; ++depth)
     {
@@ -295,6 +296,7 @@ void PhysicsManager::GatherWalk()
         for (ListNode<Rigidbody>* node = list.begin(); node != list.end(); node = node->GetNext())
         {
             m_WalkBodies.push_back(node->GetData());
+            m_WalkTransforms.push_back(node->GetData()->QueryTransform());
             m_WalkActors.push_back(node->GetData()->GetActor());
         }
         m_WalkDepthEnds[depth] = uint32_t(m_WalkBodies.size());
@@ -316,19 +318,20 @@ void PhysicsManager::PlaceBodiesFromLists(int firstDepth)
             Rigidbody& body = *node->GetData();
             PoseIfAwake pose;
             pose.awake = kit->GetPoseIfAwake(body.GetActor(), pose.position, pose.rotation, pose.bodyFlags);
-            PlaceBody(body, pose);
+            PlaceBody(body, nullptr, pose);
             node = next;
         }
     }
 }
 
-// Writes the pose of an awake body without a kinematic target to its Transform; true when its game object
-// heard "OnDidVelocityChange".
-bool PhysicsManager::PlaceBody(Rigidbody& body, const PoseIfAwake& pose)
+// Writes the pose of an awake body without a kinematic target to its Transform (the one given when it is
+// still its game object's, else the one found now); true when its game object heard "OnDidVelocityChange".
+bool PhysicsManager::PlaceBody(Rigidbody& body, Transform* transform, const PoseIfAwake& pose)
 {
     if (!pose.awake || body.GetKinematicTargetFlag())
         return false;
-    Transform* transform = body.QueryTransform();
+    if (transform == nullptr || transform->GetGameObjectPtr() != body.GetGameObjectPtr())
+        transform = body.QueryTransform();
     if (transform == nullptr)
         return false;
     m_SimulatedBodyBeingPlaced = (pose.bodyFlags & kBodyKinematic) ? nullptr : &body;

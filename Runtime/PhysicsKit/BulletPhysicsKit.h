@@ -63,29 +63,63 @@ inline Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()
 inline btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
 
-// The kit's records in the shared slot table (index plus generation, zero is null), each record in a
-// block of its own so that it stays in place while the table grows. Add answers 0 when every slot of the
-// handles' range is taken; the record is then gone.
+// Places of one size, side by side in blocks of the kit's memory, for the objects every step walks (the
+// rigid bodies, the actors, the shapes): Bullet's passes and the kit's own run at the speed of a scene whose objects
+// were made in one go. A freed place is taken again first.
+class PlacePool
+{
+public:
+    explicit PlacePool(size_t placeBytes) : m_PlaceBytes((placeBytes + 15) / 16 * 16) {}
+    PlacePool(const PlacePool&) = delete;
+    PlacePool& operator=(const PlacePool&) = delete;
+    ~PlacePool();
+    // Room for one object, 16-byte aligned; null when the kit's memory is out.
+    void* Take();
+    void Give(void* place);
+
+private:
+    static constexpr size_t kPlacesPerBlock = 256;
+    size_t m_PlaceBytes;
+    std::vector<void*> m_Blocks;
+    std::vector<void*> m_Free;
+    size_t m_UsedInLastBlock = kPlacesPerBlock;
+};
+// Ends an object made in a pool's place and gives the place back.
 template<class T>
+struct PooledDelete
+{
+    PlacePool* pool = nullptr;
+    void operator()(T* object) const
+    {
+        object->~T();
+        pool->Give(object);
+    }
+};
+
+// The kit's records in the shared slot table (index plus generation, zero is null), each record in a
+// block (or pool place) of its own so that it stays in place while the table grows. Add answers 0 when
+// every slot of the handles' range is taken; the record is then gone.
+template<class T, class Delete = std::default_delete<T>>
 class RecordTable
 {
 public:
-    uint32_t Add(std::unique_ptr<T> record) { return m_Slots.Add(std::move(record)); }
+    typedef std::unique_ptr<T, Delete> Owner;
+    uint32_t Add(Owner record) { return m_Slots.Add(std::move(record)); }
     T* Get(uint32_t handle) const
     {
-        const std::unique_ptr<T>* record = m_Slots.Get(handle);
+        const Owner* record = m_Slots.Get(handle);
         return record != nullptr ? record->get() : nullptr;
     }
     int Count() const { return int(m_Slots.Count()); }
     template<class F>
     void ForEach(F visit) const
     {
-        m_Slots.ForEach([&](uint32_t handle, const std::unique_ptr<T>& record) { visit(handle, *record); });
+        m_Slots.ForEach([&](uint32_t handle, const Owner& record) { visit(handle, *record); });
     }
     void Remove(uint32_t handle) { m_Slots.Remove(handle); }
 
 private:
-    handles::SlotTable<std::unique_ptr<T>, 20> m_Slots;
+    handles::SlotTable<Owner, 20> m_Slots;
 };
 
 enum ObjectKind
@@ -143,10 +177,12 @@ struct MeshHolder
 struct Shape
 {
     uint32_t handle = 0;
-    // What the step's pair filter reads of the description (ShapeFilterKey), beside the handle in the
-    // record's first bytes, so that the filter of a body's pair reads one line of its shape's record.
+    // What the step's pair filter and material combining read of the description (ShapeFilterKey, the
+    // material index), beside the handle and scene in the record's first bytes, so that they read one
+    // line of the record. Set with the description's naming (NameShapeRecord).
     int filterKey = 0;
     uint32_t actor = 0;
+    uint16_t materialIndex = 0;
     // The actor's scene, which outlives the shape.
     const Scene* scene = nullptr;
     ShapeDesc desc;
@@ -170,32 +206,7 @@ struct Shape
     std::unique_ptr<WheelAction> wheel;
 };
 
-// The kit's rigid bodies, side by side in blocks of the kit's memory: Bullet's passes of a step walk every
-// body in turn, and bodies apart from the kit's other records keep those passes at the speed of a scene
-// whose bodies were made in one go. A freed place is taken again first.
-class BodyPool
-{
-public:
-    BodyPool() = default;
-    BodyPool(const BodyPool&) = delete;
-    BodyPool& operator=(const BodyPool&) = delete;
-    ~BodyPool();
-    // Room for one btRigidBody, aligned as Bullet wants it; null when the kit's memory is out.
-    void* Take();
-    void Give(void* place);
-
-private:
-    static constexpr size_t kBodiesPerBlock = 256;
-    std::vector<void*> m_Blocks;
-    std::vector<void*> m_Free;
-    size_t m_UsedInLastBlock = kBodiesPerBlock;
-};
-struct PooledBodyDelete
-{
-    BodyPool* pool = nullptr;
-    void operator()(btRigidBody* body) const;
-};
-typedef std::unique_ptr<btRigidBody, PooledBodyDelete> PooledBody;
+typedef std::unique_ptr<btRigidBody, PooledDelete<btRigidBody>> PooledBody;
 
 // What the step reads of every body before and after Bullet's step, and the pose reads, come first, in
 // the record's first cache line or two.
@@ -256,6 +267,7 @@ inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
     shape.setUserPointer(&record);
     shape.setUserIndex2(ShapeFilterKey(record.desc));
     record.filterKey = ShapeFilterKey(record.desc);
+    record.materialIndex = record.desc.materialIndex;
 }
 // The record of `shape` as `object` collides through it: the shape's own, or for a shared shape the one
 // the body names; null for Bullet's own shapes and for objects other than the kit's bodies.
@@ -854,11 +866,13 @@ private:
         uint32_t users = 0;
     };
     std::map<std::array<uint32_t, 4>, SharedShape> m_SharedShapes;
-    // Before the records too: the actors' bodies live in it.
-    BodyPool m_Bodies;
+    // Before the records too: the actors, their bodies and the shapes live in them.
+    PlacePool m_Bodies{sizeof(btRigidBody)};
+    PlacePool m_ActorPlaces{sizeof(Actor)};
+    PlacePool m_ShapePlaces{sizeof(Shape)};
     RecordTable<Scene> m_Scenes;
-    RecordTable<Actor> m_Actors;
-    RecordTable<Shape> m_Shapes;
+    RecordTable<Actor, PooledDelete<Actor>> m_Actors;
+    RecordTable<Shape, PooledDelete<Shape>> m_Shapes;
     RecordTable<Material> m_Materials;
     RecordTable<Joint> m_Joints;
     RecordTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace physkit::bullet
 {
@@ -20,39 +21,32 @@ namespace
     }
 } // namespace
 
-BodyPool::~BodyPool()
+PlacePool::~PlacePool()
 {
     for (void* block : m_Blocks)
         btAlignedFree(block);
 }
 
-void* BodyPool::Take()
+void* PlacePool::Take()
 {
-    constexpr size_t kPlace = (sizeof(btRigidBody) + 15) / 16 * 16;
     if (!m_Free.empty())
     {
         void* place = m_Free.back();
         m_Free.pop_back();
         return place;
     }
-    if (m_UsedInLastBlock == kBodiesPerBlock)
+    if (m_UsedInLastBlock == kPlacesPerBlock)
     {
-        void* block = btAlignedAlloc(kPlace * kBodiesPerBlock, 64);
+        void* block = btAlignedAlloc(m_PlaceBytes * kPlacesPerBlock, 64);
         if (block == nullptr)
             return nullptr;
         m_Blocks.push_back(block);
         m_UsedInLastBlock = 0;
     }
-    return static_cast<char*>(m_Blocks.back()) + kPlace * m_UsedInLastBlock++;
+    return static_cast<char*>(m_Blocks.back()) + m_PlaceBytes * m_UsedInLastBlock++;
 }
 
-void BodyPool::Give(void* place) { m_Free.push_back(place); }
-
-void PooledBodyDelete::operator()(btRigidBody* body) const
-{
-    body->~btRigidBody();
-    pool->Give(body);
-}
+void PlacePool::Give(void* place) { m_Free.push_back(place); }
 
 ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDesc& desc)
 {
@@ -61,9 +55,14 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     if (scene == nullptr)
         return ActorHandle{};
     void* place = m_Bodies.Take();
-    if (place == nullptr)
+    void* actorPlace = place != nullptr ? m_ActorPlaces.Take() : nullptr;
+    if (actorPlace == nullptr)
+    {
+        if (place != nullptr)
+            m_Bodies.Give(place);
         return ActorHandle{};
-    auto actor = std::make_unique<Actor>();
+    }
+    RecordTable<Actor, PooledDelete<Actor>>::Owner actor(new (actorPlace) Actor(), PooledDelete<Actor>{&m_ActorPlaces});
     Actor& a = *actor;
     a.scene = sceneHandle.value;
     a.dynamic = desc.body != nullptr;
@@ -72,7 +71,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     a.userData = desc.userData;
     a.compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, a.compound.get());
-    a.body = PooledBody(new (place) btRigidBody(info), PooledBodyDelete{&m_Bodies});
+    a.body = PooledBody(new (place) btRigidBody(info), PooledDelete<btRigidBody>{&m_Bodies});
     const btTransform pose(ToBt(desc.rotation), ToBt(desc.position));
     if (a.dynamic)
     {

@@ -125,8 +125,8 @@ void BulletPhysicsKit::CombineMaterials(btManifoldPoint& point, const btCollisio
     const Scene* scene = s0->scene;
     if (scene == nullptr)
         return;
-    const MaterialDesc& m0 = MaterialOf(*scene, s0->desc.materialIndex);
-    const MaterialDesc& m1 = MaterialOf(*scene, s1->desc.materialIndex);
+    const MaterialDesc& m0 = MaterialOf(*scene, s0->materialIndex);
+    const MaterialDesc& m1 = MaterialOf(*scene, s1->materialIndex);
     float friction = Combine(m0.frictionCombineMode, m1.frictionCombineMode, m0.dynamicFriction, m1.dynamicFriction);
     if ((m0.flags | m1.flags) & kMaterialDisableFriction)
         friction = 0.0F;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
@@ -84,7 +85,10 @@ ShapeHandle BulletPhysicsKit::CreateShape(ActorHandle actorHandle, const ShapeDe
     Actor* actor = m_Actors.Get(actorHandle.value);
     if (actor == nullptr || !IsUsableShape(desc))
         return ShapeHandle{};
-    auto shape = std::make_unique<Shape>();
+    void* place = m_ShapePlaces.Take();
+    if (place == nullptr)
+        return ShapeHandle{};
+    RecordTable<Shape, PooledDelete<Shape>>::Owner shape(new (place) Shape(), PooledDelete<Shape>{&m_ShapePlaces});
     shape->actor = actorHandle.value;
     shape->scene = m_Scenes.Get(actor->scene);
     Shape* raw = shape.get();
