@@ -19,9 +19,20 @@ namespace
 
     void* KitAlloc(size_t size, int alignment)
     {
+        if (BulletPhysicsKit::s_ProxyPool != nullptr && size == sizeof(btDbvtProxy) && alignment <= 16)
+            if (void* place = BulletPhysicsKit::s_ProxyPool->Take())
+                return place;
         return malloc_internal(size, std::max(alignment, 16), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
     }
-    void KitFree(void* ptr) { free_alloc_internal(ptr, kMemPhysics); }
+    void KitFree(void* ptr)
+    {
+        if (ptr != nullptr && BulletPhysicsKit::s_Kit != nullptr && BulletPhysicsKit::s_Kit->OwnsProxyPlace(ptr))
+        {
+            BulletPhysicsKit::s_Kit->GiveProxyPlace(ptr);
+            return;
+        }
+        free_alloc_internal(ptr, kMemPhysics);
+    }
 
     bool ShapePairCallback(const btCollisionShape* a, const btCollisionShape* b)
     {
@@ -30,6 +41,7 @@ namespace
 } // namespace
 
 BulletPhysicsKit* BulletPhysicsKit::s_Kit = nullptr;
+PlacePool* BulletPhysicsKit::s_ProxyPool = nullptr;
 
 BulletPhysicsKit::BulletPhysicsKit()
 {

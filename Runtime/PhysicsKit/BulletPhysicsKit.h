@@ -76,6 +76,7 @@ public:
     // Room for one object, 16-byte aligned; null when the kit's memory is out.
     void* Take();
     void Give(void* place);
+    bool Owns(const void* place) const;
 
 private:
     static constexpr size_t kPlacesPerBlock = 256;
@@ -391,6 +392,18 @@ class BulletPhysicsKit final : public PhysicsKit, public WheelWorld
 public:
     // The kit that exists, null when none; the callbacks Bullet calls without a context reach it here.
     static BulletPhysicsKit* s_Kit;
+    // While one lives, the kit's allocator takes Bullet's allocations of a broadphase proxy's size from
+    // the kit's proxy pool (around adding a body to a world and refreshing its proxy, under the lock).
+    struct ProxyPlaces
+    {
+        explicit ProxyPlaces(BulletPhysicsKit& kit) { s_ProxyPool = &kit.m_ProxyPlaces; }
+        ~ProxyPlaces() { s_ProxyPool = nullptr; }
+        ProxyPlaces(const ProxyPlaces&) = delete;
+        ProxyPlaces& operator=(const ProxyPlaces&) = delete;
+    };
+    static PlacePool* s_ProxyPool;
+    bool OwnsProxyPlace(const void* place) const { return m_ProxyPlaces.Owns(place); }
+    void GiveProxyPlace(void* place) { m_ProxyPlaces.Give(place); }
 
     struct ContactCollector : btCollisionWorld::ContactResultCallback
     {
@@ -855,6 +868,10 @@ private:
     // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
     mutable std::recursive_mutex m_Lock;
     float m_Parameters[int(Parameter::Count)] = {};
+    // Bullet's broadphase proxies of the kit's bodies, which the step reads beside the bodies: while a
+    // body joins a broadphase (ProxyPlaces) the kit's allocator takes a proxy's place here, and gives
+    // back what it took. First of the pools, so that it is the last to go.
+    PlacePool m_ProxyPlaces{sizeof(btDbvtProxy)};
     // The Bullet shapes that the boxes, spheres and capsules of one geometry share (by shape type and the
     // bits of their half extents, or radius and height; the margin follows from them), with the number of
     // shape records using each; one goes with its last user. Never changed in place: a shape whose

@@ -23,8 +23,19 @@ namespace
 
 PlacePool::~PlacePool()
 {
-    for (void* block : m_Blocks)
+    // Emptied first: a block given to the kit's allocator is not one of the pool's places.
+    std::vector<void*> blocks;
+    blocks.swap(m_Blocks);
+    for (void* block : blocks)
         btAlignedFree(block);
+}
+
+bool PlacePool::Owns(const void* place) const
+{
+    for (const void* block : m_Blocks)
+        if (place >= block && place < static_cast<const char*>(block) + m_PlaceBytes * kPlacesPerBlock)
+            return true;
+    return false;
 }
 
 void* PlacePool::Take()
@@ -108,6 +119,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
         ApplyBodyFlags(a, *scene);
         a.body->setLinearVelocity(ToBt(desc.body->linearVelocity));
         a.body->setAngularVelocity(ToBt(desc.body->angularVelocity));
+        ProxyPlaces places(*this);
         scene->world->addRigidBody(a.body.get());
         scene->dynamicActors.push_back(&a);
         if (desc.body->sleeping)
@@ -118,6 +130,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     else
     {
         a.body->setCollisionFlags(a.body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        ProxyPlaces places(*this);
         scene->world->addRigidBody(a.body.get());
     }
     scene->actors.push_back(handle);
@@ -243,7 +256,10 @@ void BulletPhysicsKit::SetBodyFlags(ActorHandle handle, uint32_t flags)
         scene.world->removeRigidBody(actor->body.get());
         ApplyMass(*actor);
         ApplyBodyFlags(*actor, scene);
-        scene.world->addRigidBody(actor->body.get());
+        {
+            ProxyPlaces places(*this);
+            scene.world->addRigidBody(actor->body.get());
+        }
         actor->hasTarget = false;
         actor->body->activate(true);
     }

@@ -240,7 +240,10 @@ void BulletPhysicsKit::SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ig
 void BulletPhysicsKit::RefreshPairs(Scene& scene, Actor& actor)
 {
     if (actor.body->getBroadphaseHandle())
+    {
+        ProxyPlaces places(*this);
         scene.world->refreshBroadphaseProxy(actor.body.get());
+    }
 }
 
 int BulletPhysicsKit::GetActorCount(SceneHandle handle) const
