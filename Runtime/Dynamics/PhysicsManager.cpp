@@ -140,6 +140,7 @@ void PhysicsManager::AddBody(int depth, ListNode<Rigidbody>& node)
         depth = kDepthListCount - 1;
     }
     GetDepthList(depth).push_back(node);
+    m_WalkStale = true;
 }
 
 void PhysicsManager::Reset()

@@ -25,6 +25,7 @@ class Collider;
 class PhysicMaterial;
 class Ray;
 class Rigidbody;
+class Transform;
 class Vector2f;
 
 // A body's pose of the last fixed step, for interpolation; owned by its body and linked into the
@@ -152,6 +153,12 @@ public:
     // last list), and the bodies that interpolate. The nodes belong to the bodies.
     static constexpr int kDepthListCount = 64;
     void AddBody(int depth, ListNode<Rigidbody>& node);
+    // A body joined or left a depth list or changed its actor: the step's walk of the lists is gathered
+    // again before it next writes poses.
+    void BodiesChanged() { m_WalkStale = true; }
+    // A body's handler handed its Transform's move to the kit while the step writes poses: the poses the
+    // step read ahead for the bodies of the depth being written are read again one by one.
+    void BodyMovedWhilePlacing() { m_WalkReadAgain = true; }
     List<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth < 0 ? 0 : depth >= kDepthListCount ? kDepthListCount - 1 : depth]; }
     List<RigidbodyInterpolationInfo>& GetInterpolationList() { return m_InterpolationList; }
 
@@ -160,6 +167,9 @@ public:
 
 private:
     void MakeLayerMatrixComplete();
+    void GatherWalk();
+    void PlaceBodiesFromLists(int firstDepth);
+    bool PlaceBody(Rigidbody& body, Transform* transform, const physkit::PoseIfAwake& pose);
 
     Vector3f m_Gravity = Vector3f(0.0F, -9.81F, 0.0F);
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -172,6 +182,17 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     List<RigidbodyInterpolationInfo> m_InterpolationList;
     List<Rigidbody> m_DepthLists[kDepthListCount];
+    // The depth lists' bodies in order with their Transforms and actors, side by side, the end of each
+    // list's run, and room for their poses: the step reads the poses of a depth's bodies in one kit call
+    // and touches only the awake ones.
+    std::vector<Rigidbody*> m_WalkBodies;
+    // Their Transforms, which go only with their game objects (and their bodies with them).
+    std::vector<Transform*> m_WalkTransforms;
+    std::vector<physkit::ActorHandle> m_WalkActors;
+    std::vector<physkit::PoseIfAwake> m_WalkPoses;
+    uint32_t m_WalkDepthEnds[kDepthListCount] = {};
+    bool m_WalkStale = true;
+    bool m_WalkReadAgain = false;
     std::vector<RecordedTrigger> m_RecordedTriggers;
     std::vector<Collision> m_RecordedCollisions;
     std::vector<RecordedJointBreak> m_RecordedJointBreaks;

@@ -250,39 +250,101 @@ void PhysicsManager::PhysicsFixedUpdate()
     RecordStepEvents();
 
     SetTransformMessageEnabled(false);
+    if (m_WalkStale)
+        GatherWalk();
+    // Placing a body moves its own children only, which lie in deeper lists: the poses of one list's
+    // bodies are read before any of them is placed. The last list (deeper still) may hold bodies below
+    // each other, and a handler that moved a body or heard its velocity may have changed another: those
+    // poses are read at their body's turn.
+    uint32_t start = 0;
     for (int depth = 0; depth < kDepthListCount; ++depth)
+    {
+        const uint32_t end = m_WalkDepthEnds[depth];
+        bool oneByOne = depth == kDepthListCount - 1;
+        if (!oneByOne && end > start)
+            kit->GetPosesIfAwake(&m_WalkActors[start], end - start, &m_WalkPoses[start]);
+        m_WalkReadAgain = false;
+        for (uint32_t i = start; i < end; ++i)
+        {
+            PoseIfAwake& pose = m_WalkPoses[i];
+            if (oneByOne)
+                pose.awake = kit->GetPoseIfAwake(m_WalkActors[i], pose.position, pose.rotation, pose.bodyFlags);
+            oneByOne = PlaceBody(*m_WalkBodies[i], m_WalkTransforms[i], pose) || m_WalkReadAgain || oneByOne;
+            // A body made, gone or re-sorted by a handler: the lists themselves say what is left.
+            if (m_WalkStale)
+            {
+                PlaceBodiesFromLists(depth);
+                depth = kDepthListCount;
+                break;
+            }
+        }
+        start = end;
+    }
+    SetTransformMessageEnabled(true);
+
+    ProcessRecordedReports();
+}
+
+void PhysicsManager::GatherWalk()
+{
+    m_WalkBodies.clear();
+    m_WalkTransforms.clear();
+    m_WalkActors.clear();
+    for (int depth = 0; depth < kDepthListCount; ++depth)
+    {
+        List<Rigidbody>& list = m_DepthLists[depth];
+        for (ListNode<Rigidbody>* node = list.begin(); node != list.end(); node = node->GetNext())
+        {
+            m_WalkBodies.push_back(node->GetData());
+            m_WalkTransforms.push_back(node->GetData()->QueryTransform());
+            m_WalkActors.push_back(node->GetData()->GetActor());
+        }
+        m_WalkDepthEnds[depth] = uint32_t(m_WalkBodies.size());
+    }
+    m_WalkPoses.resize(m_WalkBodies.size());
+    m_WalkStale = false;
+}
+
+// The lists' bodies from the depth on, each pose read at its body's turn.
+void PhysicsManager::PlaceBodiesFromLists(int firstDepth)
+{
+    PhysicsKit* kit = GetDynamicsSDK();
+    for (int depth = firstDepth; depth < kDepthListCount; ++depth)
     {
         List<Rigidbody>& list = m_DepthLists[depth];
         for (ListNode<Rigidbody>* node = list.begin(); node != list.end();)
         {
             ListNode<Rigidbody>* next = node->GetNext();
             Rigidbody& body = *node->GetData();
-            const ActorHandle actor = body.GetActor();
-            Vector3f position;
-            Quaternionf rotation;
-            uint32_t bodyFlags = 0;
-            Transform* transform =
-                !body.GetKinematicTargetFlag() && kit->GetPoseIfAwake(actor, position, rotation, bodyFlags) ? body.QueryTransform() : nullptr;
-            if (transform != nullptr)
-            {
-                m_SimulatedBodyBeingPlaced = (bodyFlags & kBodyKinematic) ? nullptr : &body;
-                transform->SetPositionAndRotationSafe(position, rotation);
-                m_SimulatedBodyBeingPlaced = nullptr;
-                Nerin::GameObject& go = body.GetGameObject();
-                if (go.GetSupportedMessages() & kSupportsVelocityChange)
-                {
-                    Vector3f velocity = kit->GetLinearVelocity(actor);
-                    MessageData data;
-                    data.SetPointer(&velocity, kMessageParamVector3);
-                    go.SendMessageAny(kDidVelocityChange, data);
-                }
-            }
+            PoseIfAwake pose;
+            pose.awake = kit->GetPoseIfAwake(body.GetActor(), pose.position, pose.rotation, pose.bodyFlags);
+            PlaceBody(body, nullptr, pose);
             node = next;
         }
     }
-    SetTransformMessageEnabled(true);
+}
 
-    ProcessRecordedReports();
+// Writes the pose of an awake body without a kinematic target to its Transform (the one given when it is
+// still its game object's, else the one found now); true when its game object heard "OnDidVelocityChange".
+bool PhysicsManager::PlaceBody(Rigidbody& body, Transform* transform, const PoseIfAwake& pose)
+{
+    if (!pose.awake || body.GetKinematicTargetFlag())
+        return false;
+    if (transform == nullptr || transform->GetGameObjectPtr() != body.GetGameObjectPtr())
+        transform = body.QueryTransform();
+    if (transform == nullptr)
+        return false;
+    m_SimulatedBodyBeingPlaced = (pose.bodyFlags & kBodyKinematic) ? nullptr : &body;
+    transform->SetPositionAndRotationSafe(pose.position, pose.rotation);
+    m_SimulatedBodyBeingPlaced = nullptr;
+    Nerin::GameObject& go = body.GetGameObject();
+    if (!(go.GetSupportedMessages() & kSupportsVelocityChange))
+        return false;
+    Vector3f velocity = GetDynamicsSDK()->GetLinearVelocity(body.GetActor());
+    MessageData data;
+    data.SetPointer(&velocity, kMessageParamVector3);
+    go.SendMessageAny(kDidVelocityChange, data);
+    return true;
 }
 
 void PhysicsManager::PhysicsResetInterpolatedTransformPosition()

@@ -50,6 +50,12 @@ namespace
         squaredDistance = SqrMagnitude(closest - p);
         return closest;
     }
+    // The manager's walk of its depth lists is gathered again after a body's list or actor changed.
+    void BodiesChanged()
+    {
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->BodiesChanged();
+    }
 } // namespace
 
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
@@ -59,6 +65,7 @@ Rigidbody::~Rigidbody()
     CleanupInternal(false);
     DeleteInterpolationNode();
     m_DepthNode.RemoveFromList();
+    BodiesChanged();
 }
 
 void Rigidbody::DeleteInterpolationNode()
@@ -85,6 +92,7 @@ void Rigidbody::UpdateInterpolationNode()
 void Rigidbody::UpdateSortedBody()
 {
     m_DepthNode.RemoveFromList();
+    BodiesChanged();
     PhysicsManager* manager = GetPhysicsManagerPtr();
     if (!m_InActiveScene || manager == nullptr || QueryTransform() == nullptr)
         return;
@@ -186,6 +194,7 @@ void Rigidbody::Create(bool active)
         desc.rotation = GetTransform().GetRotation();
     }
     m_Actor = kit->CreateActor(active ? GetDynamicsScene() : GetInactiveDynamicsScene(), desc);
+    BodiesChanged();
     m_InActiveScene = active && m_Actor;
     if (active && GetGameObjectPtr())
         SupportedMessagesDidChange(GetGameObject().GetSupportedMessages());
@@ -220,6 +229,7 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
             collider->Cleanup();
         kit->ReleaseActor(m_Actor);
         m_Actor = ActorHandle{};
+        BodiesChanged();
         m_InActiveScene = false;
         if (recreateColliders)
             for (Collider* collider : colliders)
@@ -230,6 +240,7 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
     DeleteInterpolationNode();
     m_BuiltDetectionMode = m_CollisionDetection;
     m_DepthNode.RemoveFromList();
+    BodiesChanged();
 }
 
 void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -278,6 +289,7 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
     if (operation != kWillDestroyGameObjectDeactivate)
         Create(false);
     m_DepthNode.RemoveFromList();
+    BodiesChanged();
 }
 
 void Rigidbody::Reset()
@@ -355,6 +367,8 @@ void Rigidbody::TransformChanged(int mask)
     Vector3f p;
     Quaternionf q;
     transform->GetPositionAndRotation(p, q);
+    if (manager && !manager->GetTransformMessageEnabled())
+        manager->BodyMovedWhilePlacing();
     if (kinematic)
     {
         // Moved by an animation that animates physics: swept to the pose by the next step.

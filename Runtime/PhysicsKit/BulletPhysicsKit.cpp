@@ -19,9 +19,20 @@ namespace
 
     void* KitAlloc(size_t size, int alignment)
     {
+        if (BulletPhysicsKit::s_ProxyPool != nullptr && size == sizeof(btDbvtProxy) && alignment <= 16)
+            if (void* place = BulletPhysicsKit::s_ProxyPool->Take())
+                return place;
         return malloc_internal(size, std::max(alignment, 16), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
     }
-    void KitFree(void* ptr) { free_alloc_internal(ptr, kMemPhysics); }
+    void KitFree(void* ptr)
+    {
+        if (ptr != nullptr && BulletPhysicsKit::s_Kit != nullptr && BulletPhysicsKit::s_Kit->OwnsProxyPlace(ptr))
+        {
+            BulletPhysicsKit::s_Kit->GiveProxyPlace(ptr);
+            return;
+        }
+        free_alloc_internal(ptr, kMemPhysics);
+    }
 
     bool ShapePairCallback(const btCollisionShape* a, const btCollisionShape* b)
     {
@@ -30,6 +41,7 @@ namespace
 } // namespace
 
 BulletPhysicsKit* BulletPhysicsKit::s_Kit = nullptr;
+PlacePool* BulletPhysicsKit::s_ProxyPool = nullptr;
 
 BulletPhysicsKit::BulletPhysicsKit()
 {
@@ -61,10 +73,24 @@ BulletPhysicsKit::~BulletPhysicsKit()
 }
 
 // Shape-level filtering, for the compound callbacks and every touching pair of the step.
+const btCollisionObject* BulletPhysicsKit::s_NearPair[2] = {nullptr, nullptr};
+
+// A shape's record, or for a shared shape the record named by the body of the near callback's pair that
+// collides through it.
+const Shape* BulletPhysicsKit::ShapeRecordInPair(const btCollisionShape* shape)
+{
+    if (const Shape* record = ShapeRecordOf(shape, nullptr))
+        return record;
+    for (const btCollisionObject* object : s_NearPair)
+        if (object != nullptr && object->getCollisionShape() == shape)
+            return ShapeRecordOf(shape, object);
+    return nullptr;
+}
+
 bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const
 {
-    const Shape* sa = ShapeRecordOf(a);
-    const Shape* sb = ShapeRecordOf(b);
+    const Shape* sa = ShapeRecordInPair(a);
+    const Shape* sb = ShapeRecordInPair(b);
     if (sa == nullptr || sb == nullptr)
         return true;
     if ((sa->desc.flags | sb->desc.flags) & kShapeDisableCollision)
@@ -77,17 +103,19 @@ bool BulletPhysicsKit::ShapesCollide(const btCollisionShape* a, const btCollisio
     return scene->ignoredShapes.empty() || scene->ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
 }
 
-bool BulletPhysicsKit::ShapesCollideInScene(const Scene& scene, const btCollisionShape* a, const btCollisionShape* b)
+bool BulletPhysicsKit::ShapesCollideInScene(const Scene& scene, const btCollisionObject* a, const btCollisionObject* b)
 {
-    const int keyA = a->getUserPointer() != nullptr ? a->getUserIndex2() : -1;
-    const int keyB = b->getUserPointer() != nullptr ? b->getUserIndex2() : -1;
-    if (keyA < 0 || keyB < 0)
+    const Shape* sa = ShapeRecordOf(a->getCollisionShape(), a);
+    const Shape* sb = ShapeRecordOf(b->getCollisionShape(), b);
+    if (sa == nullptr || sb == nullptr)
         return true;
+    const int keyA = sa->filterKey;
+    const int keyB = sb->filterKey;
     if ((keyA | keyB) & kShapeKeyCollisionDisabled)
         return false;
     if (!GroupsCollide(scene, keyA & 31, keyB & 31))
         return false;
-    return scene.ignoredShapes.empty() || scene.ignoredShapes.count(Ordered(uint32_t(a->getUserIndex()), uint32_t(b->getUserIndex()))) == 0;
+    return scene.ignoredShapes.empty() || scene.ignoredShapes.count(Ordered(sa->handle, sb->handle)) == 0;
 }
 
 // Actor-level filtering, for the broadphase and the queries.
@@ -128,7 +156,7 @@ uint32_t BulletPhysicsKit::HitShape(const btCollisionObject* object, int childIn
     if (object->getUserIndex2() != kKindBody)
         return 0;
     if (!object->getCollisionShape()->isCompound())
-        return uint32_t(object->getCollisionShape()->getUserIndex());
+        return ShapeHandleOf(object->getCollisionShape(), object);
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
         return LoneHeightField(*compound);

@@ -3,7 +3,9 @@
 // cloth) stepped once per Simulate; an actor is a rigid body over a compound shape whose children are the
 // actor's solid shapes, placed relative to the body's centre of mass; an actor whose only solid shape is
 // convex and sits at the centre of mass collides through that shape itself (Bullet's compound pairs cost
-// several times a direct one), its compound still listing it. Trigger shapes are ghost objects outside the
+// several times a direct one), its compound still listing it; for a box, sphere or capsule it collides
+// through the one Bullet shape that every shape of that geometry shares (the step then reads one shape
+// for all of them), and the body names the shape record. Trigger shapes are ghost objects outside the
 // world that follow their actor and are tested against it after each step. Filtering by actor (disabled
 // collision, ignored pairs) happens in the broadphase filter, by shape (the 32×32 group table, ignored
 // shape pairs) in the compound child-pair callbacks and, for two bodies without compounds, in the near
@@ -33,6 +35,7 @@
 // (PhysicsKitJoints.cpp, PhysicsKitJointSteps.cpp), cooked meshes and height fields (PhysicsKitMeshes.cpp), cloth (PhysicsKitCloth.cpp)
 // and wheels (PhysicsKitWheels.cpp). Internal to the kit.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,29 +63,64 @@ inline Vector3f FromBt(const btVector3& v) { return Vector3f(v.x(), v.y(), v.z()
 inline btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(q.x(), q.y(), q.z(), q.w()); }
 
-// The kit's records in the shared slot table (index plus generation, zero is null), each record in a
-// block of its own so that it stays in place while the table grows. Add answers 0 when every slot of the
-// handles' range is taken; the record is then gone.
+// Places of one size, side by side in blocks of the kit's memory, for the objects every step walks (the
+// rigid bodies, the actors, the shapes): Bullet's passes and the kit's own run at the speed of a scene whose objects
+// were made in one go. A freed place is taken again first.
+class PlacePool
+{
+public:
+    explicit PlacePool(size_t placeBytes) : m_PlaceBytes((placeBytes + 15) / 16 * 16) {}
+    PlacePool(const PlacePool&) = delete;
+    PlacePool& operator=(const PlacePool&) = delete;
+    ~PlacePool();
+    // Room for one object, 16-byte aligned; null when the kit's memory is out.
+    void* Take();
+    void Give(void* place);
+    bool Owns(const void* place) const;
+
+private:
+    static constexpr size_t kPlacesPerBlock = 256;
+    size_t m_PlaceBytes;
+    std::vector<void*> m_Blocks;
+    std::vector<void*> m_Free;
+    size_t m_UsedInLastBlock = kPlacesPerBlock;
+};
+// Ends an object made in a pool's place and gives the place back.
 template<class T>
+struct PooledDelete
+{
+    PlacePool* pool = nullptr;
+    void operator()(T* object) const
+    {
+        object->~T();
+        pool->Give(object);
+    }
+};
+
+// The kit's records in the shared slot table (index plus generation, zero is null), each record in a
+// block (or pool place) of its own so that it stays in place while the table grows. Add answers 0 when
+// every slot of the handles' range is taken; the record is then gone.
+template<class T, class Delete = std::default_delete<T>>
 class RecordTable
 {
 public:
-    uint32_t Add(std::unique_ptr<T> record) { return m_Slots.Add(std::move(record)); }
+    typedef std::unique_ptr<T, Delete> Owner;
+    uint32_t Add(Owner record) { return m_Slots.Add(std::move(record)); }
     T* Get(uint32_t handle) const
     {
-        const std::unique_ptr<T>* record = m_Slots.Get(handle);
+        const Owner* record = m_Slots.Get(handle);
         return record != nullptr ? record->get() : nullptr;
     }
     int Count() const { return int(m_Slots.Count()); }
     template<class F>
     void ForEach(F visit) const
     {
-        m_Slots.ForEach([&](uint32_t handle, const std::unique_ptr<T>& record) { visit(handle, *record); });
+        m_Slots.ForEach([&](uint32_t handle, const Owner& record) { visit(handle, *record); });
     }
     void Remove(uint32_t handle) { m_Slots.Remove(handle); }
 
 private:
-    handles::SlotTable<std::unique_ptr<T>, 20> m_Slots;
+    handles::SlotTable<Owner, 20> m_Slots;
 };
 
 enum ObjectKind
@@ -140,7 +178,12 @@ struct MeshHolder
 struct Shape
 {
     uint32_t handle = 0;
+    // What the step's pair filter and material combining read of the description (ShapeFilterKey, the
+    // material index), beside the handle and scene in the record's first bytes, so that they read one
+    // line of the record. Set with the description's naming (NameShapeRecord).
+    int filterKey = 0;
     uint32_t actor = 0;
+    uint16_t materialIndex = 0;
     // The actor's scene, which outlives the shape.
     const Scene* scene = nullptr;
     ShapeDesc desc;
@@ -152,6 +195,11 @@ struct Shape
     // next step after the field's samples changed.
     std::unique_ptr<btTriangleInfoMap> terrainEdges;
     std::unique_ptr<btCollisionShape> shape;
+    // Boxes, spheres and capsules: the kit's Bullet shape of the same geometry, shared with every other
+    // shape of it (one of the users m_SharedShapes counts), through which the body collides while this is
+    // its lone shape at its centre of mass. It names no record: the body names this one.
+    btCollisionShape* shared = nullptr;
+    std::array<uint32_t, 4> sharedKey{};
     std::unique_ptr<btGhostObject> ghost; // triggers only
     // Mesh shapes keep their mesh alive.
     std::shared_ptr<TriangleMeshData> triangleMesh;
@@ -159,13 +207,15 @@ struct Shape
     std::unique_ptr<WheelAction> wheel;
 };
 
+typedef std::unique_ptr<btRigidBody, PooledDelete<btRigidBody>> PooledBody;
+
 // What the step reads of every body before and after Bullet's step, and the pose reads, come first, in
 // the record's first cache line or two.
 struct Actor
 {
     // Made before the body, which collides through it, and so gone after it.
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> body;
+    PooledBody body;
     uint32_t bodyFlags = 0;
     float maxAngularVelocity = 7.0F;
     // Continuous collision detection: the radius of the sphere swept along each step, 0 for none.
@@ -205,8 +255,11 @@ inline Pair Ordered(uint32_t a, uint32_t b) { return a < b ? Pair(a, b) : Pair(b
 // A Bullet shape made for a shape record names it by handle (its user index) and by address (its user
 // pointer), which material combining reads without a table look-up; the record owns the Bullet shape, so
 // the address never outlives it. Its second user index holds what the step's pair filter reads of the
-// record's description (ShapeFilterKey), so that the filter of every touching pair reads no record. A
-// description changes only through a new Bullet shape or a new naming. Bullet's own shapes name none.
+// record's description (ShapeFilterKey), so that the filter of a pair of compound children reads no
+// record. A description changes only through a new Bullet shape or a new naming. Bullet's own shapes and
+// the kit's shared shapes name none: a body colliding through a shared shape names the record it stands
+// for by its own user pointer (null while it collides through its compound), so that what is read of a
+// collider never comes from the shared shape (ShapeRecordOf).
 constexpr int kShapeKeyCollisionDisabled = 1 << 5;
 inline int ShapeFilterKey(const ShapeDesc& desc) { return (desc.group & 31) | ((desc.flags & kShapeDisableCollision) ? kShapeKeyCollisionDisabled : 0); }
 inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
@@ -214,8 +267,25 @@ inline void NameShapeRecord(btCollisionShape& shape, Shape& record)
     shape.setUserIndex(int(record.handle));
     shape.setUserPointer(&record);
     shape.setUserIndex2(ShapeFilterKey(record.desc));
+    record.filterKey = ShapeFilterKey(record.desc);
+    record.materialIndex = record.desc.materialIndex;
 }
-inline const Shape* ShapeRecordOf(const btCollisionShape* shape) { return static_cast<const Shape*>(shape->getUserPointer()); }
+// The record of `shape` as `object` collides through it: the shape's own, or for a shared shape the one
+// the body names; null for Bullet's own shapes and for objects other than the kit's bodies.
+inline const Shape* ShapeRecordOf(const btCollisionShape* shape, const btCollisionObject* object)
+{
+    if (const void* record = shape->getUserPointer())
+        return static_cast<const Shape*>(record);
+    return object != nullptr && object->getUserIndex2() == kKindBody && shape == object->getCollisionShape()
+               ? static_cast<const Shape*>(object->getUserPointer())
+               : nullptr;
+}
+// Its handle, 0 for none.
+inline uint32_t ShapeHandleOf(const btCollisionShape* shape, const btCollisionObject* object)
+{
+    const Shape* record = ShapeRecordOf(shape, object);
+    return record != nullptr ? record->handle : 0;
+}
 
 // The dispatcher of a scene's world knows its scene, for the step's pair filter.
 struct SceneDispatcher : btCollisionDispatcher
@@ -322,6 +392,18 @@ class BulletPhysicsKit final : public PhysicsKit, public WheelWorld
 public:
     // The kit that exists, null when none; the callbacks Bullet calls without a context reach it here.
     static BulletPhysicsKit* s_Kit;
+    // While one lives, the kit's allocator takes Bullet's allocations of a broadphase proxy's size from
+    // the kit's proxy pool (around adding a body to a world and refreshing its proxy, under the lock).
+    struct ProxyPlaces
+    {
+        explicit ProxyPlaces(BulletPhysicsKit& kit) { s_ProxyPool = &kit.m_ProxyPlaces; }
+        ~ProxyPlaces() { s_ProxyPool = nullptr; }
+        ProxyPlaces(const ProxyPlaces&) = delete;
+        ProxyPlaces& operator=(const ProxyPlaces&) = delete;
+    };
+    static PlacePool* s_ProxyPool;
+    bool OwnsProxyPlace(const void* place) const { return m_ProxyPlaces.Owns(place); }
+    void GiveProxyPlace(void* place) { m_ProxyPlaces.Give(place); }
 
     struct ContactCollector : btCollisionWorld::ContactResultCallback
     {
@@ -343,7 +425,7 @@ public:
             if (point.getDistance() > 0.0F)
                 return 0;
             const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-            const uint32_t shape = uint32_t(other->getCollisionShape()->getUserIndex());
+            const uint32_t shape = ShapeHandleOf(other->getCollisionShape(), other->getCollisionObject());
             (void)index0;
             (void)index1;
             const Shape* record = kit->m_Shapes.Get(shape);
@@ -423,7 +505,7 @@ public:
         const btCollisionShape* shape = object->getCollisionShape();
         if (shape != actor->compound.get())
         {
-            if (const Shape* record = m_Shapes.Get(uint32_t(shape->getUserIndex())))
+            if (const Shape* record = ShapeRecordOf(shape, object))
                 visit(*actor, *record, object->getWorldTransform());
             return;
         }
@@ -465,9 +547,13 @@ public:
     // The kit object (BulletPhysicsKit.cpp).
     BulletPhysicsKit();
     ~BulletPhysicsKit() override;
+    // The two bodies of the pair the near callback dispatches, null outside it: the compound child-pair
+    // callbacks meet the other body's shared shape by itself and find the record it stands for there.
+    static const btCollisionObject* s_NearPair[2];
+    static const Shape* ShapeRecordInPair(const btCollisionShape* shape);
     bool ShapesCollide(const btCollisionShape* a, const btCollisionShape* b) const;
-    // The same for two shapes of the scene's bodies, from their filter keys alone.
-    static bool ShapesCollideInScene(const Scene& scene, const btCollisionShape* a, const btCollisionShape* b);
+    // The same for the shapes two of the scene's bodies collide through, from their filter keys alone.
+    static bool ShapesCollideInScene(const Scene& scene, const btCollisionObject* a, const btCollisionObject* b);
     bool ObjectsCollide(const btCollisionObject* a, const btCollisionObject* b) const;
     const Actor* OwnerActor(const btCollisionObject* object) const;
     uint32_t HitShape(const btCollisionObject* object, int childIndex) const;
@@ -578,6 +664,8 @@ public:
     Vector3f GetGlobalPosition(ActorHandle handle) const override;
     Quaternionf GetGlobalRotation(ActorHandle handle) const override;
     bool GetPoseIfAwake(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const override;
+    void GetPosesIfAwake(const ActorHandle* actors, size_t count, PoseIfAwake* poses) const override;
+    bool PoseIfAwakeLocked(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const;
     void SetGlobalPosition(ActorHandle handle, const Vector3f& position) override;
     void SetGlobalRotation(ActorHandle handle, const Quaternionf& rotation) override;
     void MoveGlobalPosition(ActorHandle handle, const Vector3f& position) override;
@@ -666,6 +754,7 @@ public:
     void* GetShapeUserData(ShapeHandle handle) const override;
     btTransform ShapeWorldPose(const Shape& shape) const;
     Bounds GetShapeWorldBounds(ShapeHandle handle) const override;
+    int GetSharedShapeCount() const override;
 
     // Queries (PhysicsKitQueries.cpp).
     bool RaycastShape(ShapeHandle handle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -771,15 +860,36 @@ private:
 
     // Shapes (PhysicsKitShapes.cpp).
     static btTransform LocalPose(const ShapeDesc& desc);
+    void ShareShape(Shape& record);
+    void UnshareShape(Shape& record);
     void ApplySolverSettings(Actor& actor);
     void ApplyAnisotropicFriction(Actor& actor, const Scene& scene) const;
 
     // Taken by every call: batched raycasts on job threads meet the main thread's calls here.
     mutable std::recursive_mutex m_Lock;
     float m_Parameters[int(Parameter::Count)] = {};
+    // Bullet's broadphase proxies of the kit's bodies, which the step reads beside the bodies: while a
+    // body joins a broadphase (ProxyPlaces) the kit's allocator takes a proxy's place here, and gives
+    // back what it took. First of the pools, so that it is the last to go.
+    PlacePool m_ProxyPlaces{sizeof(btDbvtProxy)};
+    // The Bullet shapes that the boxes, spheres and capsules of one geometry share (by shape type and the
+    // bits of their half extents, or radius and height; the margin follows from them), with the number of
+    // shape records using each; one goes with its last user. Never changed in place: a shape whose
+    // geometry changes takes the shared shape of its new geometry. Declared before the records, so that
+    // it outlives every body colliding through one.
+    struct SharedShape
+    {
+        std::unique_ptr<btCollisionShape> shape;
+        uint32_t users = 0;
+    };
+    std::map<std::array<uint32_t, 4>, SharedShape> m_SharedShapes;
+    // Before the records too: the actors, their bodies and the shapes live in them.
+    PlacePool m_Bodies{sizeof(btRigidBody)};
+    PlacePool m_ActorPlaces{sizeof(Actor)};
+    PlacePool m_ShapePlaces{sizeof(Shape)};
     RecordTable<Scene> m_Scenes;
-    RecordTable<Actor> m_Actors;
-    RecordTable<Shape> m_Shapes;
+    RecordTable<Actor, PooledDelete<Actor>> m_Actors;
+    RecordTable<Shape, PooledDelete<Shape>> m_Shapes;
     RecordTable<Material> m_Materials;
     RecordTable<Joint> m_Joints;
     RecordTable<MeshHolder<TriangleMeshData>> m_TriangleMeshes;

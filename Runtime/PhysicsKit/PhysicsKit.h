@@ -298,6 +298,15 @@ struct HeightFieldDesc
     uint32_t flags = 0;
 };
 
+// What GetPosesIfAwake answers for one actor.
+struct PoseIfAwake
+{
+    Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
+    Quaternionf rotation = Quaternionf::identity;
+    uint32_t bodyFlags = 0;
+    bool awake = false;
+};
+
 struct Bounds
 {
     Vector3f min;
@@ -804,6 +813,9 @@ public:
     // For writing poses back after a step, in one call: false, and nothing written, while the actor
     // sleeps (IsSleeping); else its GetGlobalPosition, GetGlobalRotation and GetBodyFlags.
     virtual bool GetPoseIfAwake(ActorHandle actor, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const = 0;
+    // GetPoseIfAwake of `count` actors in one call, poses[i] for actors[i] (its pose and flags untouched
+    // while it sleeps): the kit looks the bodies up side by side rather than one call apart.
+    virtual void GetPosesIfAwake(const ActorHandle* actors, size_t count, PoseIfAwake* poses) const = 0;
     virtual void SetGlobalPosition(ActorHandle actor, const Vector3f& position) = 0;
     virtual void SetGlobalRotation(ActorHandle actor, const Quaternionf& rotation) = 0;
     // The kinematic target the next step moves a kinematic actor to.
@@ -868,6 +880,9 @@ public:
     virtual void SetShapeDesc(ShapeHandle shape, const ShapeDesc& desc) = 0;
     virtual void* GetShapeUserData(ShapeHandle shape) const = 0;
     virtual Bounds GetShapeWorldBounds(ShapeHandle shape) const = 0;
+    // Solid boxes, spheres and capsules of the same geometry (type and size) share one library shape,
+    // which a shape leaves when its geometry changes: the number of those held now, in every scene.
+    virtual int GetSharedShapeCount() const = 0;
     // The first hit of a ray against this one shape (any flags), within maxDistance along the unit
     // direction; false when it misses. A ray that starts inside the shape misses it.
     virtual bool RaycastShape(ShapeHandle shape, const Vector3f& origin, const Vector3f& direction, float maxDistance,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace physkit::bullet
 {
@@ -20,13 +21,59 @@ namespace
     }
 } // namespace
 
+PlacePool::~PlacePool()
+{
+    // Emptied first: a block given to the kit's allocator is not one of the pool's places.
+    std::vector<void*> blocks;
+    blocks.swap(m_Blocks);
+    for (void* block : blocks)
+        btAlignedFree(block);
+}
+
+bool PlacePool::Owns(const void* place) const
+{
+    for (const void* block : m_Blocks)
+        if (place >= block && place < static_cast<const char*>(block) + m_PlaceBytes * kPlacesPerBlock)
+            return true;
+    return false;
+}
+
+void* PlacePool::Take()
+{
+    if (!m_Free.empty())
+    {
+        void* place = m_Free.back();
+        m_Free.pop_back();
+        return place;
+    }
+    if (m_UsedInLastBlock == kPlacesPerBlock)
+    {
+        void* block = btAlignedAlloc(m_PlaceBytes * kPlacesPerBlock, 64);
+        if (block == nullptr)
+            return nullptr;
+        m_Blocks.push_back(block);
+        m_UsedInLastBlock = 0;
+    }
+    return static_cast<char*>(m_Blocks.back()) + m_PlaceBytes * m_UsedInLastBlock++;
+}
+
+void PlacePool::Give(void* place) { m_Free.push_back(place); }
+
 ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDesc& desc)
 {
     KitLock lock(m_Lock);
     Scene* scene = m_Scenes.Get(sceneHandle.value);
     if (scene == nullptr)
         return ActorHandle{};
-    auto actor = std::make_unique<Actor>();
+    void* place = m_Bodies.Take();
+    void* actorPlace = place != nullptr ? m_ActorPlaces.Take() : nullptr;
+    if (actorPlace == nullptr)
+    {
+        if (place != nullptr)
+            m_Bodies.Give(place);
+        return ActorHandle{};
+    }
+    RecordTable<Actor, PooledDelete<Actor>>::Owner actor(new (actorPlace) Actor(), PooledDelete<Actor>{&m_ActorPlaces});
     Actor& a = *actor;
     a.scene = sceneHandle.value;
     a.dynamic = desc.body != nullptr;
@@ -35,7 +82,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     a.userData = desc.userData;
     a.compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, a.compound.get());
-    a.body = std::make_unique<btRigidBody>(info);
+    a.body = PooledBody(new (place) btRigidBody(info), PooledDelete<btRigidBody>{&m_Bodies});
     const btTransform pose(ToBt(desc.rotation), ToBt(desc.position));
     if (a.dynamic)
     {
@@ -72,6 +119,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
         ApplyBodyFlags(a, *scene);
         a.body->setLinearVelocity(ToBt(desc.body->linearVelocity));
         a.body->setAngularVelocity(ToBt(desc.body->angularVelocity));
+        ProxyPlaces places(*this);
         scene->world->addRigidBody(a.body.get());
         scene->dynamicActors.push_back(&a);
         if (desc.body->sleeping)
@@ -82,6 +130,7 @@ ActorHandle BulletPhysicsKit::CreateActor(SceneHandle sceneHandle, const ActorDe
     else
     {
         a.body->setCollisionFlags(a.body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        ProxyPlaces places(*this);
         scene->world->addRigidBody(a.body.get());
     }
     scene->actors.push_back(handle);
@@ -207,7 +256,10 @@ void BulletPhysicsKit::SetBodyFlags(ActorHandle handle, uint32_t flags)
         scene.world->removeRigidBody(actor->body.get());
         ApplyMass(*actor);
         ApplyBodyFlags(*actor, scene);
-        scene.world->addRigidBody(actor->body.get());
+        {
+            ProxyPlaces places(*this);
+            scene.world->addRigidBody(actor->body.get());
+        }
         actor->hasTarget = false;
         actor->body->activate(true);
     }
@@ -471,6 +523,18 @@ Quaternionf BulletPhysicsKit::GetGlobalRotation(ActorHandle handle) const
 bool BulletPhysicsKit::GetPoseIfAwake(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const
 {
     KitLock lock(m_Lock);
+    return PoseIfAwakeLocked(handle, position, rotation, bodyFlags);
+}
+
+void BulletPhysicsKit::GetPosesIfAwake(const ActorHandle* actors, size_t count, PoseIfAwake* poses) const
+{
+    KitLock lock(m_Lock);
+    for (size_t i = 0; i < count; ++i)
+        poses[i].awake = PoseIfAwakeLocked(actors[i], poses[i].position, poses[i].rotation, poses[i].bodyFlags);
+}
+
+bool BulletPhysicsKit::PoseIfAwakeLocked(ActorHandle handle, Vector3f& position, Quaternionf& rotation, uint32_t& bodyFlags) const
+{
     const Actor* actor = m_Actors.Get(handle.value);
     const bool dynamic = actor != nullptr && actor->dynamic;
     if (dynamic && actor->body->getActivationState() == ISLAND_SLEEPING)
@@ -734,10 +798,12 @@ void BulletPhysicsKit::SetMassLocal(Actor& actor, const btTransform& massLocal)
 }
 
 // The body collides through its compound, or through its only solid shape when that is convex and
-// sits at the centre of mass. True when the body's shape changed: its pairs then need refreshing.
+// sits at the centre of mass (through the shape's shared Bullet shape where it has one, the body naming
+// the record). True when the body's shape or the record it names changed: its pairs then need refreshing.
 bool BulletPhysicsKit::ApplyBodyShape(Actor& actor)
 {
     btCollisionShape* shape = actor.compound.get();
+    Shape* lone = nullptr;
     if (actor.compound->getNumChildShapes() == 1)
     {
         btCollisionShape* only = actor.compound->getChildShape(0);
@@ -749,12 +815,16 @@ bool BulletPhysicsKit::ApplyBodyShape(Actor& actor)
         for (int axis = 0; axis < 3; ++axis)
             identity = identity && local.getOrigin()[axis] == 0.0F;
         if (only->isConvex() && identity)
-            shape = only;
+        {
+            lone = static_cast<Shape*>(only->getUserPointer());
+            shape = lone != nullptr && lone->shared != nullptr ? lone->shared : only;
+        }
     }
-    if (actor.body->getCollisionShape() == shape)
+    if (actor.body->getCollisionShape() == shape && actor.body->getUserPointer() == lone)
         return false;
     ++m_ShapeFilterChanges;
     actor.body->setCollisionShape(shape);
+    actor.body->setUserPointer(lone);
     return true;
 }
 

@@ -118,15 +118,15 @@ void BulletPhysicsKit::SmoothInternalEdges(btManifoldPoint& point, const btColli
 
 void BulletPhysicsKit::CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1) const
 {
-    const Shape* s0 = ShapeRecordOf(wrap0->getCollisionShape());
-    const Shape* s1 = ShapeRecordOf(wrap1->getCollisionShape());
+    const Shape* s0 = ShapeRecordOf(wrap0->getCollisionShape(), wrap0->getCollisionObject());
+    const Shape* s1 = ShapeRecordOf(wrap1->getCollisionShape(), wrap1->getCollisionObject());
     if (s0 == nullptr || s1 == nullptr)
         return;
     const Scene* scene = s0->scene;
     if (scene == nullptr)
         return;
-    const MaterialDesc& m0 = MaterialOf(*scene, s0->desc.materialIndex);
-    const MaterialDesc& m1 = MaterialOf(*scene, s1->desc.materialIndex);
+    const MaterialDesc& m0 = MaterialOf(*scene, s0->materialIndex);
+    const MaterialDesc& m1 = MaterialOf(*scene, s1->materialIndex);
     float friction = Combine(m0.frictionCombineMode, m1.frictionCombineMode, m0.dynamicFriction, m1.dynamicFriction);
     if ((m0.flags | m1.flags) & kMaterialDisableFriction)
         friction = 0.0F;

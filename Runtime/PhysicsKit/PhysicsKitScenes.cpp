@@ -76,7 +76,7 @@ void BulletPhysicsKit::NearCallback(btBroadphasePair& pair, btCollisionDispatche
         return;
     const btCollisionShape* a = o0->getCollisionShape();
     const btCollisionShape* b = o1->getCollisionShape();
-    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !ShapesCollideInScene(scene, a, b))
+    if (!a->isCompound() && !b->isCompound() && s_Kit != nullptr && !ShapesCollideInScene(scene, o0, o1))
     {
         if (pair.m_algorithm != nullptr)
         {
@@ -86,7 +86,10 @@ void BulletPhysicsKit::NearCallback(btBroadphasePair& pair, btCollisionDispatche
         }
         return;
     }
+    s_NearPair[0] = o0;
+    s_NearPair[1] = o1;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    s_NearPair[0] = s_NearPair[1] = nullptr;
 }
 
 void BulletPhysicsKit::DestroyScene(uint32_t handle)
@@ -237,7 +240,10 @@ void BulletPhysicsKit::SetShapePairIgnored(ShapeHandle a, ShapeHandle b, bool ig
 void BulletPhysicsKit::RefreshPairs(Scene& scene, Actor& actor)
 {
     if (actor.body->getBroadphaseHandle())
+    {
+        ProxyPlaces places(*this);
         scene.world->refreshBroadphaseProxy(actor.body.get());
+    }
 }
 
 int BulletPhysicsKit::GetActorCount(SceneHandle handle) const

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
@@ -26,6 +28,13 @@ namespace
     }
 
     bool NonNegativeFinite(float v) { return std::isfinite(v) && v >= 0.0F; }
+
+    uint32_t Bits(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
 
     // Finite, non-negative geometry in a finite pose.
     bool IsValidShape(const ShapeDesc& desc)
@@ -76,7 +85,10 @@ ShapeHandle BulletPhysicsKit::CreateShape(ActorHandle actorHandle, const ShapeDe
     Actor* actor = m_Actors.Get(actorHandle.value);
     if (actor == nullptr || !IsUsableShape(desc))
         return ShapeHandle{};
-    auto shape = std::make_unique<Shape>();
+    void* place = m_ShapePlaces.Take();
+    if (place == nullptr)
+        return ShapeHandle{};
+    RecordTable<Shape, PooledDelete<Shape>>::Owner shape(new (place) Shape(), PooledDelete<Shape>{&m_ShapePlaces});
     shape->actor = actorHandle.value;
     shape->scene = m_Scenes.Get(actor->scene);
     Shape* raw = shape.get();
@@ -125,6 +137,7 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
 {
     record.desc = desc;
     ++m_ShapeFilterChanges;
+    UnshareShape(record);
     record.triangleMesh.reset();
     record.convexMesh.reset();
     record.shape.reset();
@@ -200,6 +213,7 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
     }
     else
     {
+        ShareShape(record);
         actor.compound->addChildShape(actor.massLocal.inverse() * LocalPose(record.desc), record.shape.get());
         ApplyBodyShape(actor);
     }
@@ -211,6 +225,54 @@ void BulletPhysicsKit::BuildShape(Shape& record, Actor& actor, const ShapeDesc& 
     PlaceTriggers(actor);
     ApplyContinuousDetection(actor);
 }
+
+// A solid box, sphere or capsule takes the shared Bullet shape of its geometry, made as BuildShape makes its
+// own: the two answer alike to every test.
+void BulletPhysicsKit::ShareShape(Shape& record)
+{
+    const ShapeDesc& desc = record.desc;
+    std::array<uint32_t, 4> key{uint32_t(desc.type), 0, 0, 0};
+    switch (desc.type)
+    {
+        case ShapeType::Box: key = {key[0], Bits(desc.halfExtents.x), Bits(desc.halfExtents.y), Bits(desc.halfExtents.z)}; break;
+        case ShapeType::Sphere: key[1] = Bits(desc.radius); break;
+        case ShapeType::Capsule: key = {key[0], Bits(desc.radius), Bits(desc.height), 0}; break;
+        default: return;
+    }
+    SharedShape& shared = m_SharedShapes[key];
+    if (!shared.shape)
+    {
+        if (desc.type == ShapeType::Box)
+        {
+            shared.shape = std::make_unique<btBoxShape>(ToBt(desc.halfExtents));
+            shared.shape->setMargin(std::min(shared.shape->getMargin(), 0.01F));
+        }
+        else
+        {
+            if (desc.type == ShapeType::Sphere)
+                shared.shape = std::make_unique<btSphereShape>(desc.radius);
+            else
+                shared.shape = std::make_unique<btCapsuleShape>(desc.radius, desc.height);
+            shared.shape->setMargin(desc.radius);
+        }
+    }
+    ++shared.users;
+    record.shared = shared.shape.get();
+    record.sharedKey = key;
+}
+
+// Lets go of the record's shared shape; the body no longer collides through it.
+void BulletPhysicsKit::UnshareShape(Shape& record)
+{
+    if (record.shared == nullptr)
+        return;
+    const auto it = m_SharedShapes.find(record.sharedKey);
+    if (it != m_SharedShapes.end() && --it->second.users == 0)
+        m_SharedShapes.erase(it);
+    record.shared = nullptr;
+}
+
+int BulletPhysicsKit::GetSharedShapeCount() const { KitLock lock(m_Lock); return int(m_SharedShapes.size()); }
 
 // A terrain's contacts always take the surface's normal at its inner edges.
 void BulletPhysicsKit::BuildTerrainEdges(Shape& shape)
@@ -281,11 +343,13 @@ void BulletPhysicsKit::ReleaseShapeRecord(uint32_t handle, bool refresh)
         if (scene)
             for (auto it = scene->ignoredShapes.begin(); it != scene->ignoredShapes.end();)
                 it = it->first == handle || it->second == handle ? scene->ignoredShapes.erase(it) : std::next(it);
+        UnshareShape(*shape);
         m_Shapes.Remove(handle);
         ApplyContinuousDetection(*actor);
         ShapesChanged(*actor);
         return;
     }
+    UnshareShape(*shape);
     m_Shapes.Remove(handle);
 }
 
