@@ -593,7 +593,11 @@ void GUIStyle::DrawBackground(GUIState& state, const Rectf& rect, const GUIStyle
     if (background == nullptr)
         return;
     const ColorRGBAf color = StyleHalveIfDisabled(state.m_OnGUIState.m_Color * state.m_OnGUIState.m_BackgroundColor, state);
-    DrawGUITexture(m_Overflow.Add(rect), background, m_Border.m_Left, m_Border.m_Right, m_Border.m_Top, m_Border.m_Bottom, GUIColorToBytes(color),
+    const Rectf drawn = m_Overflow.Add(rect);
+    // A background clear of the texts held goes before them: a row of buttons draws its backgrounds
+    // one after another and its labels in one draw, instead of switching shaders twice a button.
+    GUITextBatchBypass bypass(drawn);
+    DrawGUITexture(drawn, background, m_Border.m_Left, m_Border.m_Right, m_Border.m_Top, m_Border.m_Bottom, GUIColorToBytes(color),
                    GetGUIBlendMaterial());
 }
 

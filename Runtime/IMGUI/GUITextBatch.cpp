@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUITextBatch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
@@ -29,6 +31,8 @@ struct TextBatch
     Matrix4x4f projection;
     int viewport[4] = {0, 0, 0, 0};
     int textCount = 0;
+    // Each text's vertex bounds (left, top, right, bottom), in the order added; cleared, never shrunk.
+    std::vector<Rectf> bounds;
 };
 TextBatch s_Batch;
 
@@ -106,7 +110,24 @@ void Empty()
 {
     s_Batch.vertices.clear();
     s_Batch.indices.clear();
+    s_Batch.bounds.clear();
     s_Batch.textCount = 0;
+}
+
+void AddBounds(size_t firstVertex)
+{
+    const std::vector<TextBatchVertex>& vertices = s_Batch.vertices;
+    if (firstVertex >= vertices.size())
+        return;
+    float left = vertices[firstVertex].x, right = left, top = vertices[firstVertex].y, bottom = top;
+    for (size_t i = firstVertex + 1; i < vertices.size(); ++i)
+    {
+        left = std::min(left, vertices[i].x);
+        right = std::max(right, vertices[i].x);
+        top = std::min(top, vertices[i].y);
+        bottom = std::max(bottom, vertices[i].y);
+    }
+    s_Batch.bounds.push_back(Rectf(left, top, right - left, bottom - top));
 }
 
 void DrawAndEmpty()
@@ -135,8 +156,10 @@ bool AddToGUITextBatch(TextMeshGenerator2& generator, Texture* texture, const Ve
             FlushGUITextBatch();
             continue;
         }
+        const size_t firstVertex = s_Batch.vertices.size();
         if (generator.AppendToBatch(offset, s_Batch.vertices, s_Batch.indices))
         {
+            AddBounds(firstVertex);
             if (s_Batch.textCount++ == 0)
                 DeferDraws(&DrawAndEmpty);
             return true;
@@ -145,6 +168,33 @@ bool AddToGUITextBatch(TextMeshGenerator2& generator, Texture* texture, const Ve
         FlushGUITextBatch();
     }
     return false;
+}
+
+GUITextBatchBypass::GUITextBatchBypass(const Rectf& rect)
+{
+    if (s_Batch.textCount == 0 || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!SameState(device, s_Batch.textureID) || !IsIdentity(device.GetViewMatrix()) || !IsIdentity(device.GetWorldMatrix()))
+        return;
+    // A pixel is drawn when its centre lies inside a triangle, and a draw's triangles lie inside its
+    // vertices' bounds: two draws whose bounds are apart write no pixel in common, in either order.
+    // The margin takes in the pixel snapping of a GUI texture's edges and any rounding.
+    const float kMargin = 1.0F;
+    const float left = std::min(rect.x, rect.x + rect.width) - kMargin, right = std::max(rect.x, rect.x + rect.width) + kMargin;
+    const float top = std::min(rect.y, rect.y + rect.height) - kMargin, bottom = std::max(rect.y, rect.y + rect.height) + kMargin;
+    // Written as "apart on some axis", so that a rectangle with a NaN is never taken as apart.
+    for (const Rectf& text : s_Batch.bounds)
+        if (!(right < text.x || text.x + text.width < left || bottom < text.y || text.y + text.height < top))
+            return;
+    CancelDeferredDraws(&DrawAndEmpty);
+    m_IsHolding = true;
+}
+
+GUITextBatchBypass::~GUITextBatchBypass()
+{
+    if (m_IsHolding && s_Batch.textCount != 0)
+        DeferDraws(&DrawAndEmpty);
 }
 
 void FlushGUITextBatch()

@@ -137,14 +137,18 @@ ColorRGBA32 GUIVertexColor(ColorRGBA32 color)
 void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& s, int leftBorder, int rightBorder, int topBorder, int bottomBorder,
                     ColorRGBA32 color, Nerin::Material* material)
 {
-    InitializeGUIShaders();
     if (texture == nullptr)
     {
         ErrorString("DrawGUITexture: texture is null");
         return;
     }
+    // The default shader is loaded (and its programs compiled) only for a draw that needs it: the
+    // immediate-mode GUI brings materials of its own.
     if (material == nullptr)
+    {
+        InitializeGUIShaders();
         material = GetGUI2DMaterial();
+    }
     if (material == nullptr)
         return;
     const ColorRGBA32 vertexColor = GUIVertexColor(color);

@@ -161,6 +161,7 @@ void TextureUnitStateGL::Invalidate()
     color[0] = color[1] = color[2] = color[3] = -1.0f;
     texGen = -1;
     bias = 1000000.0f;
+    hasMatrix = false;
 }
 
 void VertexLightStateGL::Invalidate()

@@ -29,6 +29,10 @@ struct TextureUnitStateGL
     float color[4];
     int texGen;
     float bias;
+    // The texture matrix last loaded on the unit, valid while hasMatrix: loading the same one again
+    // costs the driver a revalidation of the programs' state (llvmpipe: as much as a shader switch).
+    float matrix[16];
+    bool hasMatrix;
     void Invalidate();
 };
 

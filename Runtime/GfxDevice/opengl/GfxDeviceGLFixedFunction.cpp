@@ -343,15 +343,17 @@ void GfxDeviceGL::SetTextureTransform(int unit, TextureDimension, TexGenMode tex
 {
     if (unit < 0 || unit >= kMaxSupportedTextureUnitsGL)
         return;
-    if (unit < gGraphicsCaps.maxTexUnits)
+    TextureUnitStateGL& state = m_State.textures[unit];
+    if (unit < gGraphicsCaps.maxTexUnits && !(state.hasMatrix && std::memcmp(state.matrix, matrix, sizeof(state.matrix)) == 0))
     {
         GL_CHK(glMatrixMode(GL_TEXTURE));
         GL_CHK(glLoadMatrixf(matrix));
         GL_CHK(glMatrixMode(GL_MODELVIEW));
+        std::memcpy(state.matrix, matrix, sizeof(state.matrix));
+        state.hasMatrix = true;
     }
     if (IsShaderActive(kShaderVertex))
         texGen = kTexGenDisabled;
-    TextureUnitStateGL& state = m_State.textures[unit];
     if (int(texGen) == state.texGen)
         return;
     auto enableSTR = [](bool s, bool t, bool r) {

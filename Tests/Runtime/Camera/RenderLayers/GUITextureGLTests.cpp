@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Interfaces/IGUILayers.h"
 #include "Runtime/Interfaces/IGUITextureDrawing.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Tests/Support/Engine/LogCapture.h"
 
 namespace
@@ -260,6 +261,26 @@ TEST_F(GUITextureGLTest, WithoutTheGUIShaderNothingIsDrawn)
     // An own material still draws.
     DrawGUITexture(Rectf(0, 0, 128, 128), &white, kHalf, material);
     EXPECT_TRUE(IsColor(Read(64, 64), 255, 255, 255)) << Describe(Read(64, 64));
+    InitializeGUIShadersWithShader(shader);
+}
+
+TEST_F(GUITextureGLTest, AnOwnMaterialDrawsWithoutLookingUpTheDefaultShader)
+{
+    Nerin::Material* material = GetGUI2DMaterial();
+    Shader* shader = GetGUI2DShader();
+    Texture2D& white = MakeSolidTexture(1, 1, 255, 255, 255, 255);
+    CleanupGUIShaders();
+    // The default shader is registered but cannot be loaded here: every lookup of it is logged.
+    GetBuiltinResourceManager().RegisterShader(7, "Internal-GUITexture.shader");
+    const std::string lookup = "The resource Internal-GUITexture.shader could not be loaded from the resource file!";
+    LogCapture log;
+    DrawGUITexture(Rectf(0, 0, 128, 128), &white, kHalf, material);
+    EXPECT_TRUE(IsColor(Read(64, 64), 255, 255, 255)) << Describe(Read(64, 64));
+    EXPECT_EQ(0, log.Count(lookup));
+    // A draw without a material of its own needs the default one and looks it up.
+    DrawGUITexture(Rectf(0, 0, 128, 128), &white, kHalf, nullptr);
+    EXPECT_EQ(1, log.Count(lookup));
+    GetBuiltinResourceManager().DestroyAllResources();
     InitializeGUIShadersWithShader(shader);
 }
 

@@ -377,6 +377,60 @@ TEST_F(GLDeviceTest, TextureUnitSamplesTheBoundTexture)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+namespace
+{
+Matrix4x4f TextureMatrixOfUnit(int unit)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    Matrix4x4f m;
+    glGetFloatv(GL_TEXTURE_MATRIX, m.GetPtr());
+    glActiveTexture(GL_TEXTURE0);
+    return m;
+}
+
+Matrix4x4f Translation(float x, float y)
+{
+    Matrix4x4f m;
+    m.SetTranslate(Vector3f(x, y, 0.0f));
+    return m;
+}
+
+void SetTextureMatrixOfUnit(GfxDeviceGL& device, int unit, const Matrix4x4f& m)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    device.SetTextureTransform(unit, kTexDim2D, kTexGenDisabled, false, m.GetPtr());
+    glActiveTexture(GL_TEXTURE0);
+}
+}
+
+TEST_F(GLDeviceTest, EachUnitKeepsItsTextureMatrixAndAnEqualOneIsNotLoadedAgain)
+{
+    const Matrix4x4f a = Translation(0.25f, 0.5f), b = Translation(-1.0f, 2.0f);
+    SetTextureMatrixOfUnit(*device, 0, a);
+    SetTextureMatrixOfUnit(*device, 1, b);
+    EXPECT_EQ(0, std::memcmp(TextureMatrixOfUnit(0).GetPtr(), a.GetPtr(), sizeof(float) * 16));
+    EXPECT_EQ(0, std::memcmp(TextureMatrixOfUnit(1).GetPtr(), b.GetPtr(), sizeof(float) * 16));
+    // A matrix changed outside the device stays while the same one is asked for again on its unit ...
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    SetTextureMatrixOfUnit(*device, 0, a);
+    EXPECT_EQ(0, std::memcmp(TextureMatrixOfUnit(0).GetPtr(), Matrix4x4f::identity.GetPtr(), sizeof(float) * 16));
+    // ... and another matrix, or the same one after InvalidateState, reaches OpenGL.
+    SetTextureMatrixOfUnit(*device, 0, b);
+    EXPECT_EQ(0, std::memcmp(TextureMatrixOfUnit(0).GetPtr(), b.GetPtr(), sizeof(float) * 16));
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    device->InvalidateState();
+    SetTextureMatrixOfUnit(*device, 0, b);
+    EXPECT_EQ(0, std::memcmp(TextureMatrixOfUnit(0).GetPtr(), b.GetPtr(), sizeof(float) * 16));
+    SetTextureMatrixOfUnit(*device, 0, Matrix4x4f::identity);
+    SetTextureMatrixOfUnit(*device, 1, Matrix4x4f::identity);
+    device->SetViewport(0, 0, kSize, kSize);
+}
+
 TEST_F(GLDeviceTest, TrilinearWithoutMipMapsIsBilinear)
 {
     GLuint name = 0;
