@@ -81,7 +81,9 @@ public:
 private:
     static constexpr size_t kPlacesPerBlock = 256;
     size_t m_PlaceBytes;
+    // By address, for Owns; the places are handed out from the last one made.
     std::vector<void*> m_Blocks;
+    char* m_LastBlock = nullptr;
     std::vector<void*> m_Free;
     size_t m_UsedInLastBlock = kPlacesPerBlock;
 };

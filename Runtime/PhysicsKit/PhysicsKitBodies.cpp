@@ -3,6 +3,7 @@
 #include "Runtime/PhysicsKit/BulletPhysicsKit.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <new>
 
@@ -32,10 +33,12 @@ PlacePool::~PlacePool()
 
 bool PlacePool::Owns(const void* place) const
 {
-    for (const void* block : m_Blocks)
-        if (place >= block && place < static_cast<const char*>(block) + m_PlaceBytes * kPlacesPerBlock)
-            return true;
-    return false;
+    const auto after = std::upper_bound(m_Blocks.begin(), m_Blocks.end(), place,
+                                        [](const void* p, const void* block) { return std::less<const void*>()(p, block); });
+    if (after == m_Blocks.begin())
+        return false;
+    const char* block = static_cast<const char*>(*(after - 1));
+    return std::less<const void*>()(place, block + m_PlaceBytes * kPlacesPerBlock);
 }
 
 void* PlacePool::Take()
@@ -51,10 +54,11 @@ void* PlacePool::Take()
         void* block = btAlignedAlloc(m_PlaceBytes * kPlacesPerBlock, 64);
         if (block == nullptr)
             return nullptr;
-        m_Blocks.push_back(block);
+        m_Blocks.insert(std::upper_bound(m_Blocks.begin(), m_Blocks.end(), block, std::less<const void*>()), block);
+        m_LastBlock = static_cast<char*>(block);
         m_UsedInLastBlock = 0;
     }
-    return static_cast<char*>(m_Blocks.back()) + m_PlaceBytes * m_UsedInLastBlock++;
+    return m_LastBlock + m_PlaceBytes * m_UsedInLastBlock++;
 }
 
 void PlacePool::Give(void* place) { m_Free.push_back(place); }

@@ -425,10 +425,14 @@ TEST_F(KitClothTest, AClothAtRestSleepsAndABodyThatReachesItWakesIt)
     ShapeDesc slabShape;
     slabShape.halfExtents = Vector3f(2.0F, 0.5F, 2.0F);
     kit->CreateShape(kit->CreateActor(scene, slab), slabShape);
+    // The cloth's user data is the caller's, whatever its bytes: the kit never reads it as its own.
+    static const uint32_t kCallerData[16] = {~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U, ~0U};
     for (bool putToSleep : {false, true})
     {
         SCOPED_TRACE(putToSleep ? "put to sleep" : "at rest");
-        const ClothHandle cloth = kit->CreateCloth(scene, Desc(MeshFrom(SquareRecord())));
+        ClothDesc clothDesc = Desc(MeshFrom(SquareRecord()));
+        clothDesc.userData = const_cast<uint32_t*>(kCallerData);
+        const ClothHandle cloth = kit->CreateCloth(scene, clothDesc);
         int steps = 0;
         if (putToSleep)
             kit->PutClothToSleep(cloth);
