@@ -12,7 +12,7 @@ from them: the level load (objects minus empty, to the first frame), game object
 nanoseconds per script call (frame time with scripts minus without, per object) and the peak memory
 of the player process (its largest resident set, as the kernel counts it for the child).
 
-With --frames, four more games, in the same rounds:
+With --frames, five more games, in the same rounds:
 
   animations  1,000 legacy Animation components, each playing a looping clip of its own that turns
               the 20 bones below it (batch mode, unpaced: the frame is the animation step and the loop,
@@ -20,6 +20,8 @@ With --frames, four more games, in the same rounds:
   cubes       2,000 cubes, each turned about y, on a ground under the sun, 1,024 x 768 in a window
   shadows     the same with the sun's hard shadows
   gui         200 labels and 50 buttons of the default skin, in a window
+  gui-unpaced the same without vertical sync, at the highest target frame rate: the frame is the GUI's
+              work, not the 60 Hz tick that the game's quality level (vSyncCount 1) otherwise holds it to
 
 The windowed games need $DISPLAY (an Xvfb server of 1,024 x 768 will do) and time --window-frames
 frames (60 by default) after their first.
@@ -62,7 +64,7 @@ BONES = 20
 DIFFUSE = os.path.join(ROOT, "Runtime", "Shaders", "DefaultShaders", "Diffuse.shader")
 BATCH_GAMES = ["empty", "objects", "counters", "movers"]
 FRAME_BATCH_GAMES = ["animations"]
-WINDOWED_GAMES = ["cubes", "shadows", "gui"]
+WINDOWED_GAMES = ["cubes", "shadows", "gui", "gui-unpaced"]
 # The global managers the sample game stores (class ID @ slot); the rest are made with defaults.
 MANAGERS = "129@1,13@2,78@3,116@6,30@7,5@8,141@12,47@13"
 
@@ -101,8 +103,9 @@ def scene_text(kind):
         return cubes_text(kind == "shadows")
     if kind == "animations":
         return animations_text()
-    if kind == "gui":
-        return "gameobject Timer\n  script EndToEndBench.dll BenchTimer\n  script EndToEndBench.dll BenchGUI\n"
+    if kind in ("gui", "gui-unpaced"):
+        unpaced = "  script EndToEndBench.dll BenchUnpaced\n" if kind == "gui-unpaced" else ""
+        return "gameobject Timer\n  script EndToEndBench.dll BenchTimer\n  script EndToEndBench.dll BenchGUI\n" + unpaced
     lines = ["gameobject Timer", "  script EndToEndBench.dll BenchTimer"]
     if kind != "empty":
         script = {"objects": None, "counters": "BenchCounter", "movers": "BenchMover"}[kind]
