@@ -10,8 +10,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <dirent.h>
-#include <unistd.h>
 
 #include "PlatformDependent/Linux/GLContext/NerinGL.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -42,12 +40,6 @@ GLContextBackend s_Backend = kGLContextBackendEGL;
 bool s_BackendLocked = false;
 EGLDisplay s_EGLDisplay = EGL_NO_DISPLAY;
 bool s_SDLVideoStarted = false;
-// How the window system's contexts are made, fixed by the first window: EGL where the driver is Mesa's
-// software rasteriser (its display starts in a few milliseconds once the driver is loaded, where GLX sets
-// the driver's screen up again and SDL makes a throw-away context to read GLX's extensions), else GLX.
-bool s_WindowContextsChosen = false;
-bool s_WindowContextsAreEGL = false;
-bool s_WindowDriverIsSoftware = false;
 thread_local GLPlatformContext* s_CurrentContext = nullptr;
 std::string s_LastError;
 
@@ -71,14 +63,12 @@ BackgroundDisplayStart& GetBackgroundDisplayStart()
 }
 
 // The driver's warm-up for the window system's contexts (StartGraphicsDriverWarmUp). The thread writes
-// only `display` and `isSoftware`; they are read after the join, under `mutex`. Never destroyed, as the
-// display start's record.
+// only `display`; it is read after the join, under `mutex`. Never destroyed, as the display start's record.
 struct DriverWarmUp
 {
     std::mutex mutex;
     std::thread thread;
     EGLDisplay display = EGL_NO_DISPLAY;
-    bool isSoftware = false;  // the driver loaded is one of Mesa's software rasterisers
 };
 DriverWarmUp& GetDriverWarmUp()
 {
@@ -182,56 +172,6 @@ EGLDisplay OpenEGLDisplay(const char*& outError)
     return display;
 }
 
-// Whether the display's driver is one of Mesa's software rasterisers (named by its driver query).
-bool IsSoftwareDriver(EGLDisplay display)
-{
-    typedef const char* (*GetDisplayDriverName)(EGLDisplay display);
-    GetDisplayDriverName getName = reinterpret_cast<GetDisplayDriverName>(eglGetProcAddress("eglGetDisplayDriverName"));
-    const char* name = getName != nullptr ? getName(display) : nullptr;
-    return name != nullptr && (std::strcmp(name, "swrast") == 0 || std::strcmp(name, "kms_swrast") == 0);
-}
-
-// Whether the machine has a GPU the driver could use (a render node); without one Mesa's software
-// rasteriser draws.
-bool HasRenderNode()
-{
-    DIR* folder = opendir("/dev/dri");
-    if (folder == nullptr)
-        return false;
-    bool found = false;
-    while (const dirent* entry = readdir(folder))
-    {
-        if (std::strncmp(entry->d_name, "renderD", 7) == 0)
-        {
-            found = true;
-            break;
-        }
-    }
-    closedir(folder);
-    return found;
-}
-
-// Before the window system starts (SDL reads its back end choice then): where the driver warm-up runs and
-// the software rasteriser will draw, SDL makes the window contexts through EGL. A choice in the
-// environment (SDL's own variable) stays; so does GLX for a forced reference device, whose visual SDL
-// picks by GLX's caveat.
-void ChooseWindowContexts()
-{
-    if (s_WindowContextsChosen)
-        return;
-    s_WindowContextsChosen = true;
-    bool warmUpStarted = false;
-    {
-        DriverWarmUp& warmUp = GetDriverWarmUp();
-        std::lock_guard<std::mutex> lock(warmUp.mutex);
-        warmUpStarted = warmUp.thread.joinable() || warmUp.display != EGL_NO_DISPLAY;
-    }
-    const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    const bool softwareAhead = (software != nullptr && std::strcmp(software, "0") != 0 && software[0] != '\0') || !HasRenderNode();
-    if (warmUpStarted && softwareAhead && !g_ForceGLRefDevice)
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-}
-
 bool InitEGLDisplay()
 {
     FinishEGLDisplayStart();
@@ -265,7 +205,6 @@ bool InitSDLVideo()
     if (s_SDLVideoStarted)
         return true;
     ApplySoftwareRendererChoice();
-    ChooseWindowContexts();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         RecordSDLError();
@@ -372,12 +311,6 @@ GLPlatformContext* CreateSDLContext(const GLPixelFormatRequest& request, int wid
     // The window system loads the driver with its first context: once the warm-up has loaded it, so that
     // the two never set the driver up at the same time.
     JoinDriverWarmUp();
-    {
-        DriverWarmUp& warmUp = GetDriverWarmUp();
-        std::lock_guard<std::mutex> lock(warmUp.mutex);
-        if (warmUp.display != EGL_NO_DISPLAY)
-            s_WindowDriverIsSoftware = warmUp.isSoftware;
-    }
     SDL_GL_ResetAttributes();
     const int channelBits = request.colorBits >= 24 ? 8 : 5;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
@@ -417,12 +350,6 @@ GLPlatformContext* CreateSDLContext(const GLPixelFormatRequest& request, int wid
             RecordSDLError();
             SDL_DestroyWindow(window);
             window = nullptr;
-        }
-        else
-        {
-            // SDL's EGL contexts are EGL's own handles, current after their making.
-            const EGLContext current = eglGetCurrentContext();
-            s_WindowContextsAreEGL = current != EGL_NO_CONTEXT && current == static_cast<EGLContext>(context);
         }
     }
     // SDL makes a new context current; the caller decides what is current afterwards.
@@ -551,8 +478,6 @@ void StartGraphicsDriverWarmUp()
             // A display that does not open only leaves the loading to the window system.
             const char* error = nullptr;
             warmUp.display = OpenEGLDisplay(error);
-            if (warmUp.display != EGL_NO_DISPLAY)
-                warmUp.isSoftware = IsSoftwareDriver(warmUp.display);
         });
     }
     catch (const std::system_error&)
@@ -912,16 +837,7 @@ float QueryVideoMemoryMB()
     if (s_CurrentContext->backend == kGLContextBackendSDL)
     {
         const char* driver = SDL_GetCurrentVideoDriver();
-        // GLX reports a software rasteriser's video memory as the machine's memory, which it draws
-        // from; EGL has no renderer query, so its windows on that driver report the same figure.
-        if (driver != nullptr && std::strcmp(driver, "x11") == 0 && s_WindowContextsAreEGL && s_WindowDriverIsSoftware)
-        {
-            const long pages = sysconf(_SC_PHYS_PAGES);
-            const long pageSize = sysconf(_SC_PAGESIZE);
-            if (pages > 0 && pageSize > 0)
-                return float((int64_t(pages) * int64_t(pageSize)) >> 20);
-        }
-        if (driver != nullptr && std::strcmp(driver, "x11") == 0 && !s_WindowContextsAreEGL)
+        if (driver != nullptr && std::strcmp(driver, "x11") == 0)
         {
             typedef int (*QueryRendererInteger)(int attribute, unsigned int* value);
             QueryRendererInteger query = reinterpret_cast<QueryRendererInteger>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));

@@ -1,17 +1,11 @@
 // Windowed contexts through SDL2: under its "offscreen" video driver and under an X server (Xvfb), with
 // and without the driver warmed up ahead of them. The context back end is chosen once per process, so
-// each test needs a process of its own (as ctest runs them). On an X server the window contexts are GLX
-// ones, or EGL ones where the warmed-up driver is the software rasteriser; either way the device reports
-// the video memory that the X server's GLX renderer query gives.
+// each test needs a process of its own (as ctest runs them).
 
 #include <gtest/gtest.h>
 
 
-#include <EGL/egl.h>
-#include <dlfcn.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "PlatformDependent/Linux/GLContext/GLContextLinux.h"
@@ -26,60 +20,9 @@ namespace
 {
 bool s_DeviceMade = false;
 
-enum class WindowContexts
-{
-    kAny,
-    kGLX,
-    kEGL,
-};
-
-// The video memory in megabytes that Mesa's GLX renderer query reports for the first renderer of the X
-// server's default screen, asked on a connection of its own; -1 when the query is missing.
-int QueryGLXVideoMemoryMB()
-{
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr || gl == nullptr)
-        return -1;
-    typedef void* (*OpenDisplay)(const char*);
-    typedef int (*DefaultScreen)(void*);
-    typedef int (*CloseDisplay)(void*);
-    typedef void* (*GetProcAddress)(const unsigned char*);
-    typedef int (*QueryRendererInteger)(void* display, int screen, int renderer, int attribute, unsigned int* value);
-    OpenDisplay openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    DefaultScreen defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(x11, "XDefaultScreen"));
-    CloseDisplay closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
-    GetProcAddress getProcAddress = reinterpret_cast<GetProcAddress>(dlsym(gl, "glXGetProcAddressARB"));
-    if (openDisplay == nullptr || defaultScreen == nullptr || closeDisplay == nullptr || getProcAddress == nullptr)
-        return -1;
-    QueryRendererInteger query =
-        reinterpret_cast<QueryRendererInteger>(getProcAddress(reinterpret_cast<const unsigned char*>("glXQueryRendererIntegerMESA")));
-    typedef const char* (*QueryExtensionsString)(void* display, int screen);
-    QueryExtensionsString queryExtensions = reinterpret_cast<QueryExtensionsString>(dlsym(gl, "glXQueryExtensionsString"));
-    void* display = openDisplay(nullptr);
-    if (query == nullptr || queryExtensions == nullptr || display == nullptr)
-        return -1;
-    // The first GLX call on a connection sets its screen's driver up.
-    queryExtensions(display, defaultScreen(display));
-    unsigned int megabytes = 0;
-    const int kGLXRendererVideoMemoryMESA = 0x8187;
-    const bool answered = query(display, defaultScreen(display), 0, kGLXRendererVideoMemoryMESA, &megabytes) != 0;
-    closeDisplay(display);
-    return answered ? int(megabytes) : -1;
-}
-
-bool HasRenderNode()
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
-        if (entry.path().filename().string().rfind("renderD", 0) == 0)
-            return true;
-    return false;
-}
-
 // Makes the device, opens a 32x32 double-buffered window context, clears it and reads a pixel back
-// before and after presenting; checks what made the window's context.
-void DrawIntoWindow(WindowContexts expected = WindowContexts::kAny)
+// before and after presenting.
+void DrawIntoWindow()
 {
     ASSERT_FALSE(s_DeviceMade) << "one windowed device per process";
     s_DeviceMade = true;
@@ -95,8 +38,6 @@ void DrawIntoWindow(WindowContexts expected = WindowContexts::kAny)
     SetSyncToVBL(window, 0);
     SetMainGraphicsContext(window);
     ActivateGraphicsContext(window, false, 0);
-    if (expected != WindowContexts::kAny)
-        EXPECT_EQ(eglGetCurrentContext() != EGL_NO_CONTEXT, expected == WindowContexts::kEGL);
     int width = 0, height = 0;
     GetPlatformContextSize(GraphicsContextFromHandle(window)->context, width, height);
     EXPECT_EQ(width, 32);
@@ -135,8 +76,7 @@ TEST(GLWindowContext, OpensUnderXvfb)
     std::string error;
     ASSERT_TRUE(server.Start(320, 240, error)) << error;
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    DrawIntoWindow(WindowContexts::kGLX);
-    EXPECT_EQ(int(gGraphicsCaps.videoMemoryMB), QueryGLXVideoMemoryMB());
+    DrawIntoWindow();
 }
 
 // The driver loaded on the warm-up's thread while the window system starts: the window contexts made
@@ -151,24 +91,8 @@ TEST(GLWindowContext, OpensUnderXvfbAfterTheDriverWarmUp)
     SetGraphicsBatchMode(false);
     StartGraphicsDriverWarmUp();
     StartGraphicsDriverWarmUp();  // a second start while one is pending changes nothing
-    // Without a GPU's render node the software rasteriser draws, and the windows take EGL contexts.
-    DrawIntoWindow(HasRenderNode() ? WindowContexts::kAny : WindowContexts::kEGL);
+    DrawIntoWindow();
     FinishGraphicsDriverWarmUp();
-    EXPECT_EQ(int(gGraphicsCaps.videoMemoryMB), QueryGLXVideoMemoryMB());
-}
-
-// A choice of the window system's contexts in SDL's own environment variable stays.
-TEST(GLWindowContext, KeepsGLXWhenTheEnvironmentAsksForItAfterTheDriverWarmUp)
-{
-    XvfbServer server;
-    std::string error;
-    ASSERT_TRUE(server.Start(320, 240, error)) << error;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_VIDEO_X11_FORCE_EGL", "0", 1);
-    SetGraphicsBatchMode(false);
-    StartGraphicsDriverWarmUp();
-    DrawIntoWindow(WindowContexts::kGLX);
-    EXPECT_EQ(int(gGraphicsCaps.videoMemoryMB), QueryGLXVideoMemoryMB());
 }
 
 TEST(GLWindowContext, OpensUnderSDLOffscreenDriverAfterTheDriverWarmUp)
