@@ -6,46 +6,13 @@
 #include <vector>
 
 #include "Runtime/PhysicsKit/PhysicsKit.h"
+#include "Tests/Runtime/PhysicsKit/KitBoxScene.h"
 
 using namespace physkit;
 
 namespace
 {
-class KitSharedShapeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        kit = CreatePhysicsKit();
-        ASSERT_NE(kit, nullptr);
-        SceneDesc desc;
-        desc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
-        desc.fixedTimestep = false;
-        scene = kit->CreateScene(desc);
-    }
-    void TearDown() override { ReleasePhysicsKit(kit); }
-
-    ActorHandle Box(const Vector3f& position, const Vector3f& halfExtents, bool dynamic, uint16_t group = 0)
-    {
-        BodyDesc body;
-        body.mass = 1.0F;
-        body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
-        ActorDesc desc;
-        desc.body = dynamic ? &body : nullptr;
-        desc.position = position;
-        ActorHandle actor = kit->CreateActor(scene, desc);
-        ShapeDesc shape;
-        shape.halfExtents = halfExtents;
-        shape.group = group;
-        kit->CreateShape(actor, shape);
-        if (dynamic)
-            kit->UpdateMassFromShapes(actor, 0.0F, 1.0F);
-        return actor;
-    }
-
-    PhysicsKit* kit = nullptr;
-    SceneHandle scene;
-};
+using KitSharedShapeTest = kittest::KitBoxSceneTest;
 } // namespace
 
 // Boxes of one size share their library shape; resizing one gives it a shape of its own, and the others
@@ -90,7 +57,7 @@ TEST_F(KitSharedShapeTest, ShapesOfOneGeometryShareAndAResizedOneLeavesTheOthers
     // Groups 8 and 9 pass through each other: a body over its compound (its box off its centre) falls
     // through a box of the shared size in group 9 and lands on the ground.
     kit->SetGroupCollisionFlag(scene, 8, 9, false);
-    Box(Vector3f(6.0F, 0.5F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), false, 9);
+    Box(Vector3f(6.0F, 0.5F, 0.0F), Vector3f(0.5F, 0.5F, 0.5F), false, 0, Quaternionf::identity, 0, 9);
     BodyDesc body;
     body.mass = 1.0F;
     body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);

@@ -15,51 +15,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "Runtime/PhysicsKit/PhysicsKit.h"
+#include "Tests/Runtime/PhysicsKit/KitBoxScene.h"
 #include "Tests/Support/PythonScript/PythonScript.h"
 
 using namespace physkit;
 
 namespace
 {
-class KitTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        kit = CreatePhysicsKit();
-        ASSERT_NE(kit, nullptr);
-        SceneDesc desc;
-        desc.gravity = Vector3f(0.0F, -9.81F, 0.0F);
-        desc.fixedTimestep = false;
-        scene = kit->CreateScene(desc);
-    }
-    void TearDown() override { ReleasePhysicsKit(kit); }
-
-    ActorHandle Box(const Vector3f& position, const Vector3f& halfExtents, bool dynamic, uint16_t material = 0,
-                    const Quaternionf& rotation = Quaternionf::identity, uint32_t shapeFlags = 0, uint16_t group = 0)
-    {
-        BodyDesc body;
-        body.mass = 1.0F;
-        body.massSpaceInertia = Vector3f(1.0F, 1.0F, 1.0F);
-        ActorDesc desc;
-        desc.body = dynamic ? &body : nullptr;
-        desc.position = position;
-        desc.rotation = rotation;
-        ActorHandle actor = kit->CreateActor(scene, desc);
-        ShapeDesc shape;
-        shape.halfExtents = halfExtents;
-        shape.materialIndex = material;
-        shape.flags = shapeFlags;
-        shape.group = group;
-        kit->CreateShape(actor, shape);
-        if (dynamic && !(shapeFlags & kShapeTrigger))
-            kit->UpdateMassFromShapes(actor, 0.0F, 1.0F);
-        return actor;
-    }
-
-    PhysicsKit* kit = nullptr;
-    SceneHandle scene;
-};
+using KitTest = kittest::KitBoxSceneTest;
 
 // What the scene's steps' events said, read after each step.
 struct RecordedEvents
