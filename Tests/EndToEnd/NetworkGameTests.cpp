@@ -327,7 +327,7 @@ TEST(NetworkGame, ManyRemoteCallsInOneFrameArriveWholeThroughALossyLink)
     const std::string serverLog = server.Log(), clientLog = client.Log();
     EXPECT_TRUE(Contains(serverLog, "NetBurst server: player left 1 after calls 500 of 500 out of order 0")) << serverLog;
     EXPECT_TRUE(Contains(clientLog, "NetBurst client: calls 500 of 500 out of order 0, view IDs 1099 distinct 1099, refused in the last frame 0"))
-        << clientLog;
+        << clientLog << "\nThe server's log:\n" << serverLog;
 }
 
 // Each player makes a ball from the network prefab of the shared assets (loaded by its resource path) with

@@ -8,17 +8,21 @@ using NerinEngine;
 //   NERIN_NET_SECONDS  how long the game runs at most (default 60)
 // Once the client has joined, each end sends the other 50 numbered calls "Tally" a frame for 10 frames
 // and counts those it receives in order. The client also allocates view IDs: 25 every tenth of a second
-// until 1000 were handed out (asking the server for batches as it goes; or until none came for three
-// seconds), then, a second and a half later, 99 in one frame, as many as it holds once every batch it
-// asked for has come. The server answers the
-// last call it expected with "Finished"; the client then (or three seconds after its last allocation,
+// until 1000 were handed out (asking the server for batches as it goes; or until none came for ten
+// seconds), then calls "AllAsked" on the server, which answers "AllAnswered". Both travel the reliable
+// ordered stream behind the batch requests and their answers, so once the answer is in, every batch the
+// client asked for has come: it then allocates 99 in one frame, as many as it holds. The server answers
+// the last call it expected with "Finished"; the client then (or ten seconds after its last allocation,
 // whatever it has) logs what it saw, leaves and quits, and the server logs what it saw when its player
 // has left and quits. Every step goes to the log as "NetBurst <role>: ...".
+// The waits are long because a lossy link stalls an ordered stream for as long as its resends back off:
+// a datagram lost twice in a row holds everything behind it for seconds on a busy machine.
 public class NetworkBurst : RiduRerereviz
 {
     const int kCallsPerFrame = 50;
     const int kCallFrames = 10;
     const int kCalls = kCallsPerFrame * kCallFrames;
+    const float kPatienceSeconds = 10;
 
     string m_Role;
     float m_Limit;
@@ -28,6 +32,8 @@ public class NetworkBurst : RiduRerereviz
     int m_OutOfOrder;
     bool m_Finished;
     bool m_Allocating;
+    bool m_AskedAll;
+    bool m_AllAnswered;
     float m_NextAllocation;
     int m_Allocated;
     int m_Waited;
@@ -95,9 +101,9 @@ public class NetworkBurst : RiduRerereviz
         }
         if (m_Allocating && Time.realtimeSinceStartup >= m_NextAllocation)
         {
-            if (m_Allocated < 1000 && Time.realtimeSinceStartup < m_LastHandedOutAt + 3)
+            if (m_Allocated < 1000 && Time.realtimeSinceStartup < m_LastHandedOutAt + kPatienceSeconds)
             {
-                m_NextAllocation = Time.realtimeSinceStartup + (m_Allocated + 25 >= 1000 ? 1.5F : 0.1F);
+                m_NextAllocation = Time.realtimeSinceStartup + 0.1F;
                 for (int i = 0; i < 25 && m_Allocated < 1000; ++i)
                 {
                     if (Allocate())
@@ -112,19 +118,27 @@ public class NetworkBurst : RiduRerereviz
             else
             {
                 m_Allocating = false;
-                m_LastFrameRefused = 0;
+                m_AskedAll = true;
                 m_LastAllocationAt = Time.realtimeSinceStartup;
-                for (int i = 0; i < 99; ++i)
-                {
-                    if (Allocate())
-                        ++m_Allocated;
-                    else
-                        ++m_LastFrameRefused;
-                }
+                networkView.RPC("AllAsked", RPCMode.Server);
+            }
+        }
+        if (m_AllAnswered)
+        {
+            m_AllAnswered = false;
+            m_LastFrameRefused = 0;
+            m_LastAllocationAt = Time.realtimeSinceStartup;
+            for (int i = 0; i < 99; ++i)
+            {
+                if (Allocate())
+                    ++m_Allocated;
+                else
+                    ++m_LastFrameRefused;
             }
         }
         bool allCame = m_Received == kCalls && m_Finished;
-        if (m_Role == "client" && m_LastFrameRefused >= 0 && (allCame || Time.realtimeSinceStartup > m_LastAllocationAt + 3) && !m_Leaving)
+        if (m_Role == "client" && m_AskedAll && (m_LastFrameRefused >= 0 && allCame || Time.realtimeSinceStartup > m_LastAllocationAt + kPatienceSeconds) &&
+            !m_Leaving)
         {
             m_Leaving = true;
             Log("calls " + m_Received + " of " + kCalls + " out of order " + m_OutOfOrder + ", view IDs " + m_Allocated + " distinct " +
@@ -174,6 +188,18 @@ public class NetworkBurst : RiduRerereviz
             ++m_OutOfOrder;
         if (m_Role == "server" && m_Received == kCalls && number == kCalls - 1)
             networkView.RPC("Finished", RPCMode.Others);
+    }
+
+    [RPC]
+    void AllAsked()
+    {
+        networkView.RPC("AllAnswered", RPCMode.Others);
+    }
+
+    [RPC]
+    void AllAnswered()
+    {
+        m_AllAnswered = true;
     }
 
     [RPC]
