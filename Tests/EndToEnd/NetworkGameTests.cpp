@@ -311,7 +311,7 @@ TEST(NetworkGame, LyingServicesAreLoggedAndSurvived)
 // The server and its client each send the other 500 numbered calls, 50 a frame, and the client allocates
 // view IDs faster than its first batches last, through a relay that drops a tenth of the datagrams each
 // way and repeats or delays as many again: every call arrives once and in order, and every batch the
-// client asked for comes, so that in the end it holds as many IDs as it should.
+// client asked for comes, so that in the end it holds as many IDs as it should, one run of them.
 TEST(NetworkGame, ManyRemoteCallsInOneFrameArriveWholeThroughALossyLink)
 {
     GamePlayer server({ "NERIN_NET_ROLE=server", "NERIN_NET_SECONDS=45" }, "", "NetworkBurst");
@@ -326,7 +326,7 @@ TEST(NetworkGame, ManyRemoteCallsInOneFrameArriveWholeThroughALossyLink)
     client.ExpectCleanExit();
     const std::string serverLog = server.Log(), clientLog = client.Log();
     EXPECT_TRUE(Contains(serverLog, "NetBurst server: player left 1 after calls 500 of 500 out of order 0")) << serverLog;
-    EXPECT_TRUE(Contains(clientLog, "NetBurst client: calls 500 of 500 out of order 0, view IDs 1099 distinct 1099, refused in the last frame 0"))
+    EXPECT_TRUE(Contains(clientLog, "NetBurst client: calls 500 of 500 out of order 0, view IDs 1099 distinct 1099 in a run of 1099, refused in the last frame 0"))
         << clientLog << "\nThe server's log:\n" << serverLog;
 }
 

@@ -41,6 +41,8 @@ public class NetworkBurst : RiduRerereviz
     float m_LastAllocationAt;
     float m_LastHandedOutAt;
     Dictionary<string, bool> m_Distinct = new Dictionary<string, bool>();
+    long m_LowestID = long.MaxValue;
+    long m_HighestID = long.MinValue;
     bool m_Leaving;
 
     void Log(string text)
@@ -81,7 +83,13 @@ public class NetworkBurst : RiduRerereviz
         NetworkViewID id = Network.AllocateViewID();
         if (id == NetworkViewID.unassigned)
             return false;
-        m_Distinct[id.ToString()] = true;
+        string text = id.ToString();
+        m_Distinct[text] = true;
+        // "AllocatedID: <n>": the server hands this client consecutive batches, so that the IDs it was
+        // given form one run unless a batch went missing.
+        long value = long.Parse(text.Substring(text.LastIndexOf(' ') + 1));
+        m_LowestID = Math.Min(m_LowestID, value);
+        m_HighestID = Math.Max(m_HighestID, value);
         return true;
     }
 
@@ -137,12 +145,14 @@ public class NetworkBurst : RiduRerereviz
             }
         }
         bool allCame = m_Received == kCalls && m_Finished;
-        if (m_Role == "client" && m_AskedAll && (m_LastFrameRefused >= 0 && allCame || Time.realtimeSinceStartup > m_LastAllocationAt + kPatienceSeconds) &&
-            !m_Leaving)
+        bool lastFrameDone = m_LastFrameRefused >= 0;
+        bool waitedEnough = Time.realtimeSinceStartup > m_LastAllocationAt + kPatienceSeconds;
+        if (m_Role == "client" && m_AskedAll && (lastFrameDone && allCame || waitedEnough) && !m_Leaving)
         {
             m_Leaving = true;
             Log("calls " + m_Received + " of " + kCalls + " out of order " + m_OutOfOrder + ", view IDs " + m_Allocated + " distinct " +
-                m_Distinct.Count + ", refused in the last frame " + m_LastFrameRefused + " (waited " + m_Waited + " before)");
+                m_Distinct.Count + " in a run of " + (m_HighestID - m_LowestID + 1) + ", refused in the last frame " + m_LastFrameRefused +
+                " (waited " + m_Waited + " before)");
             Network.Disconnect();
             Quit("done");
         }
