@@ -89,10 +89,11 @@ bool PlayerSandbox::WriteDataFolder(const std::string& folder, const std::vector
 {
     std::vector<std::string> command = { NERIN_WRITER_PROGRAM, AppFolder() + "/" + folder };
     command.insert(command.end(), writerArguments.begin(), writerArguments.end());
-    const ChildResult result = Run(command);
+    // Some levels import a hundred models in a sanitizer build: the guard only stops a writer that hangs.
+    const ChildResult result = Run(command, 300);
     if (output)
-        *output = result.output;
-    return result.exitStatus == 0;
+        *output = result.output + (result.Succeeded() ? "" : "\nthe writer " + result.Describe() + "\n");
+    return result.Succeeded();
 }
 
 ChildResult PlayerSandbox::Run(const std::vector<std::string>& command, int guardSeconds, const std::vector<std::string>& environment,
