@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <enet/time.h>
+
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -200,6 +202,16 @@ void PeerInterface::Impl::CheckDeadlines()
         {
             if (!r->incoming)
                 QueueEvent(kIDConnectionAttemptFailed, *r);
+            enet_peer_reset(r->peer);
+            Forget(r);
+            continue;
+        }
+        // ENet's clock, as its last acknowledgement from the peer was taken (0 before the first).
+        const ENetPeer* peer = r->peer;
+        if (r->state == State::Connected && peer->lastReceiveTime != 0 &&
+            ENET_TIME_DIFFERENCE(enet_time_get(), peer->lastReceiveTime) >= peer->timeoutMaximum)
+        {
+            QueueEvent(kIDConnectionLost, *r);
             enet_peer_reset(r->peer);
             Forget(r);
             continue;

@@ -319,7 +319,10 @@ struct PeerInterface::Impl
     void OnConnect(ENetPeer* peer);
     void OnDisconnect(ENetPeer* peer, enet_uint32 data);
     void OnHandshake(Remote& r, const uint8_t* data, size_t length);
-    // Ends the connections whose handshake is past its deadline.
+    // Ends the connections whose handshake is past its deadline, and loses those that acknowledged
+    // nothing for their time-out. ENet itself gives up on a silent peer only when a resend falls due
+    // after the time-out, and its resends back off by doubling, so its own verdict comes anywhere up
+    // to twice the time-out late.
     void CheckDeadlines();
 
     // ---- The service thread (PeerInterfaceService.cpp).

@@ -395,7 +395,7 @@ TEST(PeerInterface, ASilentPeerIsLostAfterTheTimeout)
 TEST(PeerDefaultTimeout, ASilentPeerIsLostAfterTenSecondsWithoutATimeoutOfItsOwn)
 {
     // No end sets a time-out: a server loses the client it accepted, and a client the server it connected
-    // to, about ten seconds after the other end fell silent.
+    // to, ten seconds after the other end fell silent.
     auto server = StartPeer(2, 2);
     auto client = StartPeer(1, 0);
     ASSERT_TRUE(Join(*client, *server));
@@ -427,8 +427,10 @@ TEST(PeerDefaultTimeout, ASilentPeerIsLostAfterTenSecondsWithoutATimeoutOfItsOwn
         SCOPED_TRACE(watch.what);
         ASSERT_NE(watch.lostAt, 0u) << "not lost within 16 s";
         const uint64_t after = watch.lostAt - silentFrom;
+        // Counted from the last acknowledgement, at most a ping interval before the silence began; ENet's
+        // own verdict, after its doubling resends, came 10.7 to over 16 s after it.
         EXPECT_GE(after, 9500u);
-        EXPECT_LE(after, 13500u);
+        EXPECT_LE(after, 10500u);
     }
 }
 
