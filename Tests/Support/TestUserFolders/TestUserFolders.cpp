@@ -1,6 +1,8 @@
 // Linked into every test program: before anything else runs, HOME and the XDG base folders point into a
 // fresh temporary folder, so that nothing a test does (the player log, preferences, caches) reaches the
-// user's own folders, however the program is started. At exit the folder is removed; a player log that
+// user's own folders, however the program is started. The session bus is one that is not there, so that
+// the window system's start neither talks to the user's session nor, without one, forks to launch a bus:
+// in a sanitizer build that fork's child can deadlock on an allocator lock another thread held. At exit the folder is removed; a player log that
 // took over the standard streams is first copied to the original standard output, so that the test
 // program's own report is not lost with it.
 
@@ -29,6 +31,7 @@ public:
                                            { "XDG_CACHE_HOME", "/.cache" }, { "XDG_DATA_HOME", "/.local/share" } };
         for (const auto& folder : folders)
             setenv(folder[0], (m_Root + folder[1]).c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_Root + "/no-session-bus").c_str(), 1);
         m_OriginalStdout = dup(STDOUT_FILENO);
     }
 
