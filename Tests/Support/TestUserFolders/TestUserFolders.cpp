@@ -2,9 +2,9 @@
 // fresh temporary folder, so that nothing a test does (the player log, preferences, caches) reaches the
 // user's own folders, however the program is started. The session bus is one that is not there, so that
 // the window system's start neither talks to the user's session nor, without one, forks to launch a bus:
-// in a sanitizer build that fork's child can deadlock on an allocator lock another thread held. At exit the folder is removed; a player log that
-// took over the standard streams is first copied to the original standard output, so that the test
-// program's own report is not lost with it.
+// in a sanitizer build that fork's child can deadlock on an allocator lock another thread held. At exit
+// the folder is removed; a player log that took over the standard streams is first copied to the
+// original standard output, so that the test program's own report is not lost with it.
 
 #include <cstdio>
 #include <cstdlib>
